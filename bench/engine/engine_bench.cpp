@@ -21,7 +21,7 @@ constexpr int kBlockSize = 512;
 constexpr int32_t kSamplesPerBeat = 24000; // 120 BPM
 constexpr double kAudioSeconds = 60.0;
 constexpr int kBlocks = static_cast<int>(kAudioSeconds * kSampleRate / kBlockSize);
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 7;
 
 using Clock = std::chrono::steady_clock;
 
@@ -193,42 +193,30 @@ struct Figures
 void Print(const char* name, const Figures& figures)
 {
   const double laneSamples = static_cast<double>(kBlocks) * kBlockSize * kLaneCount;
-  std::printf("%-12s %9.0f x real time  %7.3f ns per lane-sample  (%ld messages)\n", name, kAudioSeconds / figures.mSeconds,
+  std::printf("%-12s %7.0f x real time  %6.3f ns per lane-sample  (%ld messages)\n", name, kAudioSeconds / figures.mSeconds,
               figures.mSeconds * 1e9 / laneSamples, figures.mMessages);
 }
 
 template <typename Setup>
-Figures TimeRendering(Setup setup)
+void TimeRendering(Setup setup, Figures& best)
 {
-  Figures best;
-  for (int repeat = 0; repeat < kRepeats; ++repeat)
-  {
-    auto rig = std::make_unique<Rig>();
-    setup(*rig);
-    const auto start = Clock::now();
-    for (int block = 0; block < kBlocks; ++block)
-      rig->RenderBlock();
-    best.mSeconds = std::min(best.mSeconds, SecondsSince(start));
-    best.mMessages = rig->mMessages;
-  }
-  return best;
+  auto rig = std::make_unique<Rig>();
+  setup(*rig);
+  const auto start = Clock::now();
+  for (int block = 0; block < kBlocks; ++block)
+    rig->RenderBlock();
+  best.mSeconds = std::min(best.mSeconds, SecondsSince(start));
+  best.mMessages = rig->mMessages;
 }
 
-Figures TimeFloor()
+double TimeFloor(Figures& best)
 {
-  Figures best;
-  double checksum = 0.0;
-  for (int repeat = 0; repeat < kRepeats; ++repeat)
-  {
-    auto floor = std::make_unique<Floor>();
-    const auto start = Clock::now();
-    for (int block = 0; block < kBlocks; ++block)
-      floor->RenderBlock();
-    best.mSeconds = std::min(best.mSeconds, SecondsSince(start));
-    checksum += floor->Checksum();
-  }
-  std::printf("(floor checksum %.3f)\n", checksum);
-  return best;
+  auto floor = std::make_unique<Floor>();
+  const auto start = Clock::now();
+  for (int block = 0; block < kBlocks; ++block)
+    floor->RenderBlock();
+  best.mSeconds = std::min(best.mSeconds, SecondsSince(start));
+  return floor->Checksum();
 }
 
 // Microseconds per MIDI input message: one held-note change and the rebuild of
@@ -264,16 +252,25 @@ double TimeMidiInputRebuild(Setup setup)
 int main()
 {
   using namespace ostrilon;
-  std::printf("16 lanes, %d Hz, %d-sample blocks, %.0f s of audio, best of %d runs\n", kSampleRate, kBlockSize, kAudioSeconds, kRepeats);
+  std::printf("16 lanes, %d Hz, %d-sample blocks, %.0f s of audio, best of %d interleaved runs\n", kSampleRate, kBlockSize, kAudioSeconds, kRepeats);
   const auto worstCase = [](Rig& rig) { rig.WorstCase(); };
   const auto defaults = [](Rig& rig) { rig.Defaults(); };
-  const Figures worst = TimeRendering(worstCase);
-  const Figures plain = TimeRendering(defaults);
-  const Figures floor = TimeFloor();
+  Figures worst;
+  Figures plain;
+  Figures floor;
+  double checksum = 0.0;
+  // Interleaved, so that a busy machine slows all three alike.
+  for (int repeat = 0; repeat < kRepeats; ++repeat)
+  {
+    TimeRendering(worstCase, worst);
+    TimeRendering(defaults, plain);
+    checksum += TimeFloor(floor);
+  }
   Print("worst case", worst);
   Print("defaults", plain);
   Print("floor", floor);
-  std::printf("worst case / floor: %.2f   defaults / floor: %.2f\n", worst.mSeconds / floor.mSeconds, plain.mSeconds / floor.mSeconds);
+  std::printf("worst case / floor: %.2f   defaults / floor: %.2f   (floor checksum %.1f)\n", worst.mSeconds / floor.mSeconds,
+              plain.mSeconds / floor.mSeconds, checksum);
   std::printf("MIDI input rebuild of all 16 lanes: worst case %.2f us, defaults %.2f us per message\n", TimeMidiInputRebuild(worstCase),
               TimeMidiInputRebuild(defaults));
   return 0;
