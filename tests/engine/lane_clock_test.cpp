@@ -193,6 +193,90 @@ TEST(LaneClock, ArbitraryClockInputNeverLeavesThePattern)
   }
 }
 
+// Between events the clock only counts samples. Whatever the position jumps,
+// tempo and rate changes (also within a block), pattern lengths and arming,
+// it emits exactly where evaluating the position at every sample would.
+TEST(LaneClock, CountingBetweenEventsMatchesEvaluatingEverySample)
+{
+  // The clock's position formula, evaluated at every sample.
+  struct EverySample
+  {
+    double mStart = 0.0;
+    int32_t mSamplesPerBeat = 0;
+    int64_t mSample = 0;
+    int32_t mCurrent = -1;
+
+    int32_t Tick(double stepsPerBeat, int length, bool armed)
+    {
+      const double perSample = mSamplesPerBeat > 0 ? stepsPerBeat / mSamplesPerBeat : 0.0;
+      const double position = (stepsPerBeat * mStart + std::fabs(perSample) * 1e-4) + static_cast<double>(mSample++) * perSample;
+      if (mSamplesPerBeat <= 0 || !(std::fabs(position) < 4503599627370496.0))
+        return -1;
+      double wrapped = std::fmod(std::floor(position), length);
+      if (wrapped < 0.0)
+        wrapped += length;
+      const auto step = static_cast<int32_t>(wrapped);
+      if (step == mCurrent || !armed)
+        return -1;
+      mCurrent = step;
+      return step;
+    }
+  };
+
+  const int32_t tempos[] = {24000, 22677, 1000, 7, 3, 1, 0};
+  std::mt19937 random(99);
+  EuclideanSequencer engine;
+  PlayEveryStep(engine, 0, 16, 16, 0.5);
+  SequencerLane& lane = engine.GetLane(0);
+  EverySample reference;
+  int length = 16;
+  bool armed = false;
+  double position = 0.0;
+  int emitted = 0;
+  for (int block = 0; block < 4000; ++block)
+  {
+    const int32_t samplesPerBeat = tempos[random() % std::size(tempos)];
+    const int frames = 1 + static_cast<int>(random() % 700);
+    if (random() % 8 == 0)
+    {
+      length = 1 + static_cast<int>(random() % 32);
+      engine.SetBeats(0, 0);
+      engine.SetSteps(0, length);
+      engine.SetBeats(0, length);
+    }
+    // Mostly a running transport; sometimes the host jumps, backwards too.
+    if (random() % 10 == 0)
+      position = static_cast<double>(static_cast<int>(random() % 4000) - 1000) / 64.0;
+    lane.SetBeatPosition(position);
+    lane.SetSamplesPerBeat(samplesPerBeat);
+    reference.mStart = position;
+    reference.mSamplesPerBeat = samplesPerBeat;
+    reference.mSample = 0;
+    armed = random() % 6 != 0;
+    if (armed)
+      lane.ArmLane();
+    else
+      lane.StopLane();
+    const int rateChangeAt = static_cast<int>(random() % static_cast<unsigned>(2 * frames));
+    for (int32_t offset = 0; offset < frames; ++offset)
+    {
+      if (offset == rateChangeAt)
+        engine.SetRate(0, 1 + static_cast<int>(random() % 64));
+      lane.TickLane(offset);
+      const int32_t expected = reference.Tick(lane.mStepsPerBeat.load(), length, armed);
+      bool noteOn = false;
+      for (const MidiMessage& m : DrainQueue(lane))
+        noteOn = noteOn || m.mStatus == 0x90;
+      ASSERT_EQ(noteOn, expected >= 0) << "block " << block << ", offset " << offset;
+      ASSERT_EQ(lane.GetCurrentStep(), reference.mCurrent) << "block " << block << ", offset " << offset;
+      emitted += noteOn ? 1 : 0;
+    }
+    if (samplesPerBeat > 0)
+      position += static_cast<double>(frames) / samplesPerBeat;
+  }
+  EXPECT_GT(emitted, 1000);
+}
+
 TEST(LaneClock, StoppedAndRestartedInPlaceEmitsOnlyTheNextStep)
 {
   EuclideanSequencer engine;

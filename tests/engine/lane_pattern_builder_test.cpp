@@ -26,7 +26,7 @@ protected:
       mEngine.AddHeldNote(note);
   }
 
-  Notes HeldNotes() const
+  Notes Held() const
   {
     HeldNotes::List list;
     const int count = mEngine.GetHeldNotes(list);
@@ -164,14 +164,14 @@ TEST_F(LanePatternBuilder, ArpeggioSortsTransposesAndCyclesThroughTheHits)
   mEngine.SetTranspose(0, 12);
   mEngine.SetMode(0, ModeArpUp);
   Configure(8, 5);
-  EXPECT_EQ(HeldNotes(), (Notes{60, 64, 67}));
+  EXPECT_EQ(Held(), (Notes{60, 64, 67}));
   // Pattern 10110110: hits 0, 2, 3, 5, 6.
   EXPECT_EQ(Slots(), (std::vector<Notes>{{72}, {}, {76}, {79}, {}, {72}, {76}, {}}));
   EXPECT_EQ(Pattern().GetTemplateCount(), 3);
   EXPECT_FALSE(Pattern().IsChord());
 
   mEngine.SetMode(0, ModeArpDown);
-  EXPECT_EQ(HeldNotes(), (Notes{67, 64, 60}));
+  EXPECT_EQ(Held(), (Notes{67, 64, 60}));
   EXPECT_EQ(Slots(), (std::vector<Notes>{{79}, {}, {76}, {72}, {}, {79}, {76}, {}}));
 }
 
