@@ -8,16 +8,6 @@ namespace ostrilon {
 
 namespace {
 
-// Samples per beat as the lane clock needs it: a whole number from 1 to the
-// int32 limit. Anything else (no tempo, a tempo that is not finite, one so
-// slow that a beat overflows 32 bits) gives 0: the block has no clock.
-int32_t UsableSamplesPerBeat(double samplesPerBeat) OSTRILON_NONBLOCKING
-{
-  if (!(samplesPerBeat >= 1.0 && samplesPerBeat < 2147483648.0))
-    return 0;
-  return static_cast<int32_t>(samplesPerBeat);
-}
-
 uint32_t LimitToSteps(uint32_t mask, int32_t steps) OSTRILON_NONBLOCKING
 {
   if (steps <= 0)
@@ -48,7 +38,10 @@ void VaskorOstrilon::RenderBlock(double** inputs, double** outputs, int frames) 
 
   const HostTransport& transport = GetTransport();
   const double position = transport.mMusicalPosition;
-  int32_t samplesPerBeat = UsableSamplesPerBeat(HostSamplesPerBeat());
+  // A block has a clock only with a usable samples-per-beat (a whole number
+  // from 1 to the int32 limit: no tempo, one that is not finite or one so slow
+  // that a beat overflows 32 bits gives none) and a finite position.
+  int32_t samplesPerBeat = SamplesPerBeatFromHost(HostSamplesPerBeat());
   if (!std::isfinite(position))
     samplesPerBeat = 0;
   const bool hasClock = samplesPerBeat > 0;
