@@ -148,7 +148,7 @@ TEST(EngineConcurrency, EditsAndRebuildsOnTheUiThreadWhileTheAudioThreadPlays)
     default: engine.RebuildLane(lane); break;
     }
     HeldNotes::List held;
-    displayed += engine.GetSteps(lane) + engine.mHitMask[static_cast<size_t>(lane)].load() + engine.GetLane(lane).GetCurrentStep() + engine.GetHeldNotes(held);
+    displayed += int64_t{engine.GetSteps(lane)} + engine.mHitMask[static_cast<size_t>(lane)].load() + engine.GetLane(lane).GetCurrentStep() + engine.GetHeldNotes(held);
     ++edits;
   }
   audio.join();
