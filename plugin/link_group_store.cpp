@@ -82,6 +82,14 @@ bool LinkGroupMember::HoldsGroupValue(int index, double plain, double groupValue
       && ConstrainLinkedValue(index, plain) == ConstrainLinkedValue(index, LinkedValueFromNormalised(index, groupValue));
 }
 
+double LinkGroupMember::NormalisedOrNaN(int index, double plain) const
+{
+  if (!std::isfinite(plain))
+    return std::nan("");
+  const double normalised = LinkedValueToNormalised(index, ConstrainLinkedValue(index, plain));
+  return std::isfinite(normalised) ? std::clamp(normalised, 0.0, 1.0) : std::nan("");
+}
+
 void LinkGroupMember::SyncLinkGroup()
 {
   std::lock_guard<std::mutex> lock(LinkStoreMutex());
@@ -110,9 +118,7 @@ void LinkGroupMember::SyncLinkGroup()
   {
     const size_t at = static_cast<size_t>(i);
     plain[at] = LinkedValue(i);
-    const double normalised = LinkedValueToNormalised(i, ConstrainLinkedValue(i, plain[at]));
-    const bool finite = std::isfinite(plain[at]) && std::isfinite(normalised);
-    current[at] = finite ? std::clamp(normalised, 0.0, 1.0) : std::nan("");
+    current[at] = NormalisedOrNaN(i, plain[at]);
   }
 
   LinkGroupStore& store = TheLinkGroupStore();
@@ -167,9 +173,9 @@ void LinkGroupMember::SyncLinkGroup()
 
   for (int i = 0; i < kLinkedParamCount; ++i)
   {
-    const double normalised = LinkedValueToNormalised(i, ConstrainLinkedValue(i, LinkedValue(i)));
-    if (std::isfinite(normalised))
-      MirrorLinkedValue(i, std::clamp(normalised, 0.0, 1.0));
+    const double normalised = NormalisedOrNaN(i, LinkedValue(i));
+    if (IsUnitValue(normalised))
+      MirrorLinkedValue(i, normalised);
   }
 
   mLinkSnapshot = snapshot;

@@ -89,6 +89,8 @@ private:
   void DetachLinkSlot();
   // Whether the parameter already holds what the group value stands for.
   bool HoldsGroupValue(int index, double plain, double groupValue) const;
+  // The value constrained, normalised and clamped to [0, 1]; NaN when not finite.
+  double NormalisedOrNaN(int index, double plain) const;
 
   int mLinkSlot = -1;
   bool mLinkClosed = false;
