@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/link_word.h"
+#include "plugin/parameter_ids.h"
 
 #include <array>
 #include <atomic>
@@ -11,7 +12,7 @@ namespace ostrilon {
 
 // Parameters 0 to 351 (every per-lane parameter) are shared by the members of
 // a link group; "Link group" and "Output lane" stay each instance's own.
-inline constexpr int kLinkedParamCount = 352;
+static_assert(kLinkedParamCount == 352);
 
 using LinkedValues = std::array<double, kLinkedParamCount>;
 

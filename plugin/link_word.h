@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/link_group_node.h"
+
 #include <cstdint>
 
 namespace ostrilon {
@@ -21,11 +23,6 @@ inline int TruncateValueToInt(double value, int lo, int hi)
   if (value >= static_cast<double>(hi))
     return hi;
   return static_cast<int>(value);
-}
-
-inline constexpr int32_t MakeLinkWord(int lane, int group)
-{
-  return static_cast<int32_t>(lane | (group << kLinkGroupShift));
 }
 
 // The word formed from the plain "Output lane" and "Link group" values.
