@@ -93,9 +93,14 @@ private:
   // The value constrained, normalised and clamped to [0, 1]; NaN when not finite.
   double NormalisedOrNaN(int index, double plain) const;
 
-  int mLinkSlot = -1;
   bool mLinkClosed = false;
+
+public:
+  // The slot values this instance applied last.
   LinkedValues mLinkSnapshot{};
+  // The slot this instance is attached to, -1 none. Both only under LinkStoreMutex.
+  int32_t mLinkSlot = -1;
+  // Set after a state restore: the next pass detaches and attaches again.
   std::atomic<bool> mLinkReattach{false};
 };
 
