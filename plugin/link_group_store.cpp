@@ -161,13 +161,20 @@ void LinkGroupMember::SyncLinkGroup()
   // that the slot's values stand for. Only values that differ are stored, and
   // only while the parameter still holds what the pass read: a host or state
   // value that landed meanwhile stays, and the next pass hands it to the group.
+  // Every value is stored before the engine hears of any, so a coupling
+  // between two parameters (Steps and Beats) sees both of the group's values.
+  std::bitset<kLinkedParamCount> stored;
   for (int i = 0; i < kLinkedParamCount; ++i)
   {
     const size_t at = static_cast<size_t>(i);
     if (HoldsGroupValue(i, plain[at], snapshot[at]))
       continue;
     const double desired = ConstrainLinkedValue(i, LinkedValueFromNormalised(i, snapshot[at]));
-    if (ReplaceLinkedValue(i, plain[at], desired))
+    stored.set(at, ReplaceLinkedValue(i, plain[at], desired));
+  }
+  for (int i = 0; i < kLinkedParamCount; ++i)
+  {
+    if (stored.test(static_cast<size_t>(i)))
       ApplyParamToEngine(i);
   }
 
