@@ -32,6 +32,7 @@ public:
   void Remove(int instance);
   // Destroys the instance on the calling thread while its UI thread goes on
   // with whatever it was given (a host that tears an instance down elsewhere).
+  // Only PostUiTime jobs may still be pending: other jobs reach the instance.
   void RemoveHere(int instance);
 
   int Count() const { return static_cast<int>(mInstances.size()); }
