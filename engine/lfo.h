@@ -37,9 +37,10 @@ public:
   // Expects a frequency above 0. Keeps the smoothing state and the phase.
   void SetFrequency(double frequency) override;
   // One smoothing step towards the target of the phase; returns the new output.
-  double ValueAtPhase(int32_t phase) override OSTRILON_NONBLOCKING
+  double ValueAtPhase(int32_t phase) OSTRILON_NONBLOCKING override
   {
-    const double target = phase <= mPeriod.load(std::memory_order_relaxed) * 0.5 ? 1.0 : -1.0;
+    // phase <= period × 0.5, in whole numbers.
+    const double target = 2 * int64_t{phase} <= mPeriod.load(std::memory_order_relaxed) ? 1.0 : -1.0;
     const double c = target > mSmoothed ? mRiseCoefficient.load(std::memory_order_relaxed)
                                         : mFallCoefficient.load(std::memory_order_relaxed);
     mSmoothed = (1.0 - c) * target + mSmoothed * c;

@@ -41,17 +41,18 @@ int32_t SamplesPerBeatFromHost(double samplesPerBeat)
 void SequencerLane::SetBeatPosition(double beatPosition) OSTRILON_NONBLOCKING
 {
   mBeatPosition = beatPosition;
-  mSamplesSincePosition = 0;
+  mPositionTick = mTick + 1;
   RecomputeClock(mStepsPerBeat.load(std::memory_order_relaxed));
 }
 
 void SequencerLane::SetSamplesPerBeat(int32_t samplesPerBeat) OSTRILON_NONBLOCKING
 {
   // A tempo change without a new position continues from where the clock is.
-  if (mSamplesSincePosition > 0 && mSamplesPerBeat > 0)
+  const int64_t elapsed = mTick + 1 - mPositionTick;
+  if (elapsed > 0 && mSamplesPerBeat > 0)
   {
-    mBeatPosition += static_cast<double>(mSamplesSincePosition) / mSamplesPerBeat;
-    mSamplesSincePosition = 0;
+    mBeatPosition += static_cast<double>(elapsed) / mSamplesPerBeat;
+    mPositionTick = mTick + 1;
   }
   mSamplesPerBeat = samplesPerBeat;
   RecomputeClock(mStepsPerBeat.load(std::memory_order_relaxed));
@@ -67,8 +68,8 @@ void SequencerLane::RecomputeClock(double stepsPerBeat) OSTRILON_NONBLOCKING
 
 void SequencerLane::ForgetStep() OSTRILON_NONBLOCKING
 {
-  mStepLow = std::numeric_limits<double>::infinity();
-  mStepHigh = -std::numeric_limits<double>::infinity();
+  mNextStepTick = kNow;
+  mNextEventTick = kNow;
 }
 
 void SequencerLane::ArmLane() OSTRILON_NONBLOCKING
@@ -99,6 +100,7 @@ void SequencerLane::SwitchToPublished(int32_t published) OSTRILON_NONBLOCKING
       break;
     published = again;
   }
+  mReadingIndex = published;
   ForgetStep(); // the pattern length may have changed
 }
 
@@ -120,16 +122,34 @@ void SequencerLane::PublishPattern()
   mPatternLength.exchange(length);
 }
 
-void SequencerLane::UpdateStep(const LanePattern& pattern, double stepsPerBeat, int64_t sample, int32_t offset) OSTRILON_NONBLOCKING
+void SequencerLane::TickSlowly(int32_t offset) OSTRILON_NONBLOCKING
 {
+  const LanePattern& pattern = mPatterns[static_cast<size_t>(mReadingIndex)];
+  // Without a pattern nothing happens at all: no countdown, no step, no advance.
+  if (pattern.GetPatternLength() <= 0)
+  {
+    --mTick;
+    return;
+  }
+  if (mTick >= mNextReleaseTick)
+    ReleaseDueNotes(offset);
+  const double stepsPerBeat = mStepsPerBeat.load(std::memory_order_relaxed);
   if (stepsPerBeat != mClockStepsPerBeat)
     RecomputeClock(stepsPerBeat);
-  const double stepPosition = mClockBase + static_cast<double>(sample) * mClockStepPerSample;
-  // No tempo, or a position that is not a number or too far out to count steps:
-  // no step at this sample.
+  if (mTick >= mNextStepTick)
+    UpdateStep(pattern, offset);
+  mNextEventTick = std::min(mNextStepTick, mNextReleaseTick);
+}
+
+void SequencerLane::UpdateStep(const LanePattern& pattern, int32_t offset) OSTRILON_NONBLOCKING
+{
+  const int64_t sample = mTick - mPositionTick;
+  const double stepPosition = StepPositionAt(sample);
+  // No tempo, or a position that is not a number or too far out to count
+  // steps: no step until the clock is set again.
   if (mSamplesPerBeat <= 0 || !(std::fabs(stepPosition) < kMaxStepPosition))
   {
-    ForgetStep();
+    mNextStepTick = kNever;
     return;
   }
   const double unwrapped = std::floor(stepPosition);
@@ -137,15 +157,39 @@ void SequencerLane::UpdateStep(const LanePattern& pattern, double stepsPerBeat, 
   double wrapped = std::fmod(unwrapped, length); // exact: both are whole numbers
   if (wrapped < 0.0)
     wrapped += length;
-  mStepLow = unwrapped;
-  mStepHigh = unwrapped + 1.0;
-
   const int32_t step = static_cast<int32_t>(wrapped);
   if (step != mCurrentStep.load(std::memory_order_relaxed) && mArmed.load(std::memory_order_relaxed))
   {
     Emit(pattern, step, offset);
     mCurrentStep.exchange(step);
   }
+
+  // The first later sample whose position reaches the next step. The estimate
+  // is checked against the very formula the step comes from, which never
+  // decreases from sample to sample; if it cannot be pinned down in a few
+  // tries, the next sample is simply evaluated again.
+  if (!(mClockStepPerSample > 0.0))
+  {
+    mNextStepTick = mClockStepPerSample == 0.0 ? kNever : mTick + 1;
+    return;
+  }
+  const double nextStep = unwrapped + 1.0;
+  constexpr double kFarthest = 1099511627776.0; // 2^40 samples, re-evaluated then
+  const double estimate = std::ceil((nextStep - mClockBase) / mClockStepPerSample);
+  if (!(estimate < static_cast<double>(sample) + kFarthest))
+  {
+    mNextStepTick = mPositionTick + sample + static_cast<int64_t>(kFarthest);
+    return;
+  }
+  int64_t next = sample + 1;
+  if (estimate > static_cast<double>(next))
+    next = static_cast<int64_t>(estimate);
+  for (int tries = 0; tries < 4 && StepPositionAt(next) < nextStep; ++tries)
+    ++next;
+  for (int tries = 0; tries < 4 && next - 1 > sample && StepPositionAt(next - 1) >= nextStep; ++tries)
+    --next;
+  const bool pinned = StepPositionAt(next) >= nextStep && (next - 1 == sample || StepPositionAt(next - 1) < nextStep);
+  mNextStepTick = mPositionTick + (pinned ? next : sample + 1);
 }
 
 void SequencerLane::ReleaseDueNotes(int32_t offset) OSTRILON_NONBLOCKING
@@ -185,7 +229,10 @@ void SequencerLane::ReleaseNote(uint8_t note, int32_t offset) OSTRILON_NONBLOCKI
 
 void SequencerLane::EmitStep(int32_t step, int32_t offset) OSTRILON_NONBLOCKING
 {
-  Emit(AcquirePattern(), step, offset);
+  const int32_t published = mPublished.load(std::memory_order_acquire);
+  if (published != mReadingIndex)
+    SwitchToPublished(published);
+  Emit(mPatterns[static_cast<size_t>(mReadingIndex)], step, offset);
 }
 
 void SequencerLane::Emit(const LanePattern& pattern, int32_t step, int32_t offset) OSTRILON_NONBLOCKING
@@ -237,6 +284,7 @@ void SequencerLane::Play(const StepEvent& event, int32_t step, int32_t offset) O
       return; // cannot happen: a note number sounds at most once, and there are 128
     mSounding[static_cast<size_t>(mSoundingCount++)] = {message.mStatus, message.mData1, mTick + samplesToRelease};
     mNextReleaseTick = std::min(mNextReleaseTick, mTick + samplesToRelease);
+    mNextEventTick = std::min(mNextEventTick, mNextReleaseTick);
 
     int32_t velocity = message.mData2;
     if (mCustom && step >= 0 && step < 32 && (static_cast<uint32_t>(mAccentMask) >> step & 1u) != 0)

@@ -94,31 +94,36 @@ private:
   };
 
   static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+  static constexpr int64_t kNow = std::numeric_limits<int64_t>::min();
 
-  const LanePattern& AcquirePattern() OSTRILON_NONBLOCKING;
   void SwitchToPublished(int32_t published) OSTRILON_NONBLOCKING;
+  void TickSlowly(int32_t offset) OSTRILON_NONBLOCKING;
   void RecomputeClock(double stepsPerBeat) OSTRILON_NONBLOCKING;
   void ForgetStep() OSTRILON_NONBLOCKING;
-  void UpdateStep(const LanePattern& pattern, double stepsPerBeat, int64_t sample, int32_t offset) OSTRILON_NONBLOCKING;
+  double StepPositionAt(int64_t sample) const { return mClockBase + static_cast<double>(sample) * mClockStepPerSample; }
+  void UpdateStep(const LanePattern& pattern, int32_t offset) OSTRILON_NONBLOCKING;
   void ReleaseDueNotes(int32_t offset) OSTRILON_NONBLOCKING;
   void ReleaseNote(uint8_t note, int32_t offset) OSTRILON_NONBLOCKING;
   void Emit(const LanePattern& pattern, int32_t step, int32_t offset) OSTRILON_NONBLOCKING;
   void Play(const StepEvent& event, int32_t step, int32_t offset) OSTRILON_NONBLOCKING;
 
-  // Clock, audio thread. The step position at the n-th sample after the last
+  // Clock, audio thread. mTick counts the samples ticked while the lane had a
+  // pattern. The step position at the n-th of them after the last
   // SetBeatPosition is mClockBase + n × mClockStepPerSample: computed from the
-  // block start, never accumulated, so every step lands on its exact sample.
-  // While the position stays inside [mStepLow, mStepHigh) the step is known.
+  // block start, never accumulated, so that every step lands on its exact
+  // sample. Between events (a step change, a note to release, a new pattern,
+  // position, tempo, rate or arming) a tick only counts.
+  int64_t mTick = 0;
+  int64_t mNextEventTick = kNow;
+  int64_t mNextStepTick = kNow;
+  int64_t mNextReleaseTick = kNever;
+  int64_t mPositionTick = 1; // the tick of sample 0 after the last SetBeatPosition
+  double mClockStepsPerBeat = 0.0;
   double mClockBase = 0.0;
   double mClockStepPerSample = 0.0;
-  double mClockStepsPerBeat = 0.0;
-  double mStepLow = std::numeric_limits<double>::infinity();
-  double mStepHigh = -std::numeric_limits<double>::infinity();
-  int64_t mSamplesSincePosition = 0;
-  int64_t mTick = 0; // samples ticked while the lane had a pattern
-  int64_t mNextReleaseTick = kNever;
   double mBeatPosition = 0.0;
   int32_t mSamplesPerBeat = 0;
+  int32_t mReadingIndex = 0; // audio thread's copy of mReading
   std::atomic<int32_t> mCurrentStep{-1}; // last step emitted
   std::atomic<bool> mArmed{false};
 
@@ -133,27 +138,15 @@ private:
   MidiQueue mOutputQueue{MidiQueue::kMessagesPerPage};
 };
 
-inline const LanePattern& SequencerLane::AcquirePattern() OSTRILON_NONBLOCKING
-{
-  const int32_t published = mPublished.load(std::memory_order_acquire);
-  if (published != mReading.load(std::memory_order_relaxed)) [[unlikely]]
-    SwitchToPublished(published);
-  return mPatterns[static_cast<size_t>(mReading.load(std::memory_order_relaxed))];
-}
-
 inline void SequencerLane::TickLane(int32_t offset) OSTRILON_NONBLOCKING
 {
-  const LanePattern& pattern = AcquirePattern();
-  if (pattern.GetPatternLength() <= 0)
-    return;
+  const int32_t published = mPublished.load(std::memory_order_acquire);
+  if (published != mReadingIndex) [[unlikely]]
+    SwitchToPublished(published);
   ++mTick;
-  if (mTick >= mNextReleaseTick) [[unlikely]]
-    ReleaseDueNotes(offset);
-  const double stepsPerBeat = mStepsPerBeat.load(std::memory_order_relaxed);
-  const int64_t sample = mSamplesSincePosition++;
-  const double stepPosition = mClockBase + static_cast<double>(sample) * mClockStepPerSample;
-  if (stepsPerBeat != mClockStepsPerBeat || !(stepPosition >= mStepLow && stepPosition < mStepHigh)) [[unlikely]]
-    UpdateStep(pattern, stepsPerBeat, sample, offset);
+  if (mTick < mNextEventTick && mStepsPerBeat.load(std::memory_order_relaxed) == mClockStepsPerBeat) [[likely]]
+    return;
+  TickSlowly(offset);
 }
 
 } // namespace ostrilon

@@ -228,5 +228,17 @@ TEST(BlockRendering, ProcessingResetSizesLaneQueuesForTheBlockSize)
   }
 }
 
+TEST(BlockRendering, ABlockSizeWhoseQueuesWouldOverflowKeepsTheCapacities)
+{
+  PluginSession session;
+  VaskorOstrilon& plugin = session.Plugin();
+  ASSERT_EQ(plugin.SetupProcessing({48000.0, INT32_MAX}), kResultOk);
+  for (int lane = 0; lane < kLaneCount; ++lane)
+    EXPECT_EQ(plugin.mEngine.GetLane(lane).GetOutputQueue().GetSize(), 16896);
+  ASSERT_EQ(plugin.SetupProcessing({48000.0, 512}), kResultOk);
+  session.Play(2 * kStep);
+  EXPECT_EQ(session.NoteOns().size(), 2u);
+}
+
 } // namespace
 } // namespace ostrilon
