@@ -46,6 +46,9 @@ bool MidiQueue::Grow(size_t capacity)
   }
   if (capacity < mBack)
     capacity = mBack;
+  // The storage is only replaced when the capacity changes.
+  if (capacity == mCapacity)
+    return true;
   void* grown = std::realloc(mBuf, capacity * sizeof(MidiMessage));
   if (!grown)
     return false;

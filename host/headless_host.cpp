@@ -49,6 +49,7 @@ HeadlessHost::HeadlessHost(const Options& options, IComponent* component, IAudio
   , mComponent(component)
   , mProcessor(processor)
   , mController(controller)
+  , mLedger(options.mVoicesPerNote)
 {
 }
 
@@ -91,16 +92,40 @@ bool HeadlessHost::SetUp(std::string* error)
   mComponent->SetActive(true);
   mProcessor->SetProcessing(true);
 
+  SizeBuffers();
+  return true;
+}
+
+void HeadlessHost::SizeBuffers()
+{
   int channels = 0;
   BusInfo bus;
   if (mComponent->GetBusCount(kAudio, kOutput) > 0 && mComponent->GetBusInfo(kAudio, kOutput, 0, bus) == kResultOk)
     channels = bus.mChannelCount;
   const size_t frames = static_cast<size_t>(std::max(mOptions.mBlockSize, 0));
   mAudio.assign(static_cast<size_t>(channels), std::vector<double>(frames, 0.0));
+  mAudioPointers.clear();
   for (auto& channel : mAudio)
     mAudioPointers.push_back(channel.data());
   mEventStorage.resize(frames * 64 + 4096);
-  return true;
+}
+
+bool HeadlessHost::Reconfigure(double sampleRate, int blockSize)
+{
+  mProcessor->SetProcessing(false);
+  mComponent->SetActive(false);
+  const bool accepted = mProcessor->SetupProcessing({sampleRate, blockSize}) == kResultOk;
+  if (accepted)
+  {
+    // The position goes on from where the old sample rate left it.
+    Reanchor();
+    mOptions.mSampleRate = sampleRate;
+    mOptions.mBlockSize = blockSize;
+    SizeBuffers();
+  }
+  mComponent->SetActive(true);
+  mProcessor->SetProcessing(true);
+  return accepted;
 }
 
 void HeadlessHost::Reanchor()

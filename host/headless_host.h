@@ -28,6 +28,9 @@ public:
     std::string mHostName = "Headless";
     double mSampleRate = 48000.0;
     int mBlockSize = 512;
+    // How many note-ons of one note may sound at once on one channel (see
+    // NoteLedger): 1 unless the plug-in's voices may share a channel.
+    int mVoicesPerNote = 1;
     // Runs on the new instance before the host initialises it (and so before
     // the host is identified), as a host restoring a saved project does.
     std::function<void(IAudioProcessor&)> mBeforeInitialize;
@@ -83,6 +86,12 @@ public:
   // Blocks of the block size (the last one shorter) until samples have passed.
   void Run(int64_t samples);
 
+  // The host changes its audio set-up: processing stops, the component is
+  // deactivated, the new sample rate and block size are set up and processing
+  // starts again. The transport keeps its position. False when the plug-in
+  // refuses the set-up; the host then keeps its old one.
+  bool Reconfigure(double sampleRate, int blockSize);
+
   // The UI thread's clock: fires the editor timers due within elapsedMs.
   int AdvanceUiTime(int elapsedMs);
 
@@ -104,6 +113,7 @@ private:
   HeadlessHost(const Options& options, IComponent* component, IAudioProcessor* processor,
                IEditController* controller);
   bool SetUp(std::string* error);
+  void SizeBuffers();
 
   tresult BeginEdit(int32_t id) override;
   tresult PerformEdit(int32_t id, double normalizedValue) override;

@@ -13,18 +13,21 @@ void NoteLedger::Feed(const TimedMidi& message)
     Breach("note number beyond 127", channel, note, message.mSample);
     return;
   }
-  bool& sounding = mSounding[Slot(channel, note)];
+  int& sounding = mSounding[Slot(channel, note)];
   if (message.IsNoteOn())
   {
-    if (sounding)
-      Breach("second note-on of a sounding note", channel, note, message.mSample);
-    sounding = true;
+    if (sounding >= mVoicesPerNote)
+      Breach(mVoicesPerNote == 1 ? "second note-on of a sounding note" : "more note-ons of a note than voices",
+             channel, note, message.mSample);
+    else
+      ++sounding;
   }
   else
   {
-    if (!sounding)
+    if (sounding == 0)
       Breach("note-off without its note-on", channel, note, message.mSample);
-    sounding = false;
+    else
+      --sounding;
   }
 }
 
@@ -34,7 +37,7 @@ void NoteLedger::ExpectNothingSounding(int64_t sample)
   {
     for (int note = 0; note < 128; ++note)
     {
-      if (mSounding[Slot(channel, note)])
+      if (mSounding[Slot(channel, note)] > 0)
         Breach("still sounding", channel, note, sample);
     }
   }
@@ -43,8 +46,8 @@ void NoteLedger::ExpectNothingSounding(int64_t sample)
 int NoteLedger::SoundingCount() const
 {
   int count = 0;
-  for (bool sounding : mSounding)
-    count += sounding ? 1 : 0;
+  for (int sounding : mSounding)
+    count += sounding;
   return count;
 }
 

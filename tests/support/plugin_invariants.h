@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ostrilon {
+
+class VaskorOstrilon;
+
+namespace test {
+
+// What must hold of an instance whatever the host, the files or the editor
+// did to it. Each check returns the breaches it found, one text each; empty
+// when everything holds. Run them on the instance's own threads while it is
+// not processing.
+
+// Every parameter holds a finite value inside its range, on a whole step when
+// it is stepped, and the couplings between parameters hold: a lane's Beats do
+// not exceed its Steps, and Custom stored is on while Custom pattern is on.
+std::vector<std::string> CheckParameterValues(const VaskorOstrilon& plugin);
+
+// The engine and everything else the plug-in derives from its parameters
+// (lane settings, switches and masks, published patterns and templates, LFO
+// settings and amounts, the Output lane in force, the link word, the Note-mode
+// mask) are what a fresh instance holds after a state restore of the same
+// parameter values, with the same notes held at its input and the same sample
+// rate and block size.
+std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin);
+
+// Both of the above.
+std::vector<std::string> CheckPluginInvariants(VaskorOstrilon& plugin);
+
+} // namespace test
+} // namespace ostrilon
