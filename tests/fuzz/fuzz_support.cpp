@@ -75,10 +75,18 @@ double ConsumeAnyDouble(FuzzedDataProvider& data)
   }
 }
 
+std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin)
+{
+  std::vector<std::string> breaches = test::CheckParameterValues(plugin);
+  const std::vector<std::string> couplings = test::CheckParameterCouplings(plugin);
+  breaches.insert(breaches.end(), couplings.begin(), couplings.end());
+  return breaches;
+}
+
 void ExpectSettledInstance(HeadlessHost& host, const char* what)
 {
   VaskorOstrilon& plugin = PluginOf(host);
-  Expect(test::CheckParameterValues(plugin), what);
+  Expect(ParameterBreaches(plugin), what);
   // A host set up for blocks of no samples cannot play the stop: give it room.
   if (host.BlockSize() < 1)
     Expect(host.Reconfigure(host.SampleRate(), 512), "the plug-in refused blocks of 512 samples");

@@ -25,6 +25,9 @@ VaskorOstrilon& PluginOf(HeadlessHost& host);
 // value inside [0, 1], or one of the values at the edges.
 double ConsumeAnyDouble(FuzzedDataProvider& data);
 
+// Every parameter's value and the couplings between them.
+std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin);
+
 // Checks every parameter, then stops the transport, renders one block and
 // checks that nothing sounds and that the engine agrees with a fresh instance
 // restored from the same values.

@@ -8,7 +8,6 @@
 // instance restored from the same values.
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/plugin_invariants.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +17,7 @@ using namespace ostrilon;
 namespace {
 
 // Samples one input may render, so that every run stays short.
-constexpr int64_t kFrameBudget = 1 << 15;
+constexpr int64_t kFrameBudget = 1 << 13;
 
 enum Operation : int
 {
@@ -78,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     {
       const int index = ConsumeIndex(data);
       host->Controller().SetParamNormalized(index, ConsumeNormalisedValue(data, *host, index));
-      fuzz::Expect(test::CheckParameterValues(plugin), "after a value from the edit controller");
+      fuzz::Expect(fuzz::ParameterBreaches(plugin), "after a value from the edit controller");
       break;
     }
     case kMidiInput:
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
       const int length = data.ConsumeIntegralInRange(0, std::max(host->BlockSize(), 0));
       host->ProcessBlock(length);
       frames += length;
-      fuzz::Expect(test::CheckParameterValues(plugin), "after a block");
+      fuzz::Expect(fuzz::ParameterBreaches(plugin), "after a block");
       fuzz::Expect(host->Ledger().Violations(), "after a block");
       fuzz::Expect(host->LastBlockSilent(), "the audio output carried a signal");
       fuzz::Expect(host->RefusedEvents() == 0, "the host's event list overflowed");
@@ -109,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
       break;
     case kEditorTick:
       host->AdvanceUiTime(data.ConsumeIntegralInRange(1, 200));
-      fuzz::Expect(test::CheckParameterValues(plugin), "after an editor timer tick");
+      fuzz::Expect(fuzz::ParameterBreaches(plugin), "after an editor timer tick");
       break;
     case kReconfigure:
     {

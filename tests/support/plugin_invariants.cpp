@@ -181,6 +181,12 @@ std::vector<std::string> CheckParameterValues(const VaskorOstrilon& plugin)
     else if (param.IsStepped() && param.Constrain(value) != value)
       breaches.push_back(text.str() + ", between two steps");
   }
+  return breaches;
+}
+
+std::vector<std::string> CheckParameterCouplings(const VaskorOstrilon& plugin)
+{
+  std::vector<std::string> breaches;
   for (int lane = 0; lane < kParamLaneCount; ++lane)
   {
     const double steps = plugin.GetParam(LaneParam(lane, kLaneSteps))->Value();
@@ -222,8 +228,8 @@ std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin)
 std::vector<std::string> CheckPluginInvariants(VaskorOstrilon& plugin)
 {
   std::vector<std::string> breaches = CheckParameterValues(plugin);
-  std::vector<std::string> engine = CheckEngineAgreesWithParameters(plugin);
-  breaches.insert(breaches.end(), engine.begin(), engine.end());
+  for (auto& more : {CheckParameterCouplings(plugin), CheckEngineAgreesWithParameters(plugin)})
+    breaches.insert(breaches.end(), more.begin(), more.end());
   return breaches;
 }
 

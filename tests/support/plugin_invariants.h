@@ -15,9 +15,14 @@ namespace test {
 // not processing.
 
 // Every parameter holds a finite value inside its range, on a whole step when
-// it is stepped, and the couplings between parameters hold: a lane's Beats do
-// not exceed its Steps, and Custom stored is on while Custom pattern is on.
+// it is stepped. Holds at every moment, on any thread.
 std::vector<std::string> CheckParameterValues(const VaskorOstrilon& plugin);
+
+// The couplings between parameters hold: a lane's Beats do not exceed its
+// Steps, and Custom stored is on while Custom pattern is on. A coupling is
+// kept by the thread that changes one of its parameters, so it holds once no
+// two threads change one lane at the same time.
+std::vector<std::string> CheckParameterCouplings(const VaskorOstrilon& plugin);
 
 // The engine and everything else the plug-in derives from its parameters
 // (lane settings, switches and masks, published patterns and templates, LFO
@@ -27,7 +32,7 @@ std::vector<std::string> CheckParameterValues(const VaskorOstrilon& plugin);
 // rate and block size.
 std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin);
 
-// Both of the above.
+// All of the above.
 std::vector<std::string> CheckPluginInvariants(VaskorOstrilon& plugin);
 
 } // namespace test

@@ -1,0 +1,336 @@
+// Soak: several linked instances in one process, each on its own UI and audio
+// thread as a DAW holds them, under random host behaviour for as long as the
+// command line says: automation of any parameter, MIDI input, transport jumps
+// (stops, loops, pre-roll, tempo changes), audio set-up changes (sample rates,
+// block sizes from 1 to 4096) and editor timer ticks. Every block is checked
+// against the host's note ledger, the audio output must stay silent and every
+// parameter must keep a finite value inside its range. At the end the
+// transport stops, nothing may sound, and each instance must agree with a
+// fresh instance restored from its values.
+//
+//   ostrilon_soak [--seconds S] [--instances N] [--seed N]
+//
+// Prints the blocks rendered, the events sent and received and every
+// violation; exits with 1 when there was any.
+
+#include "host/multi_instance_host.h"
+#include "plugin/parameter_ids.h"
+#include "plugin/plugin_factory.h"
+#include "plugin/vaskor_ostrilon.h"
+#include "tests/support/plugin_invariants.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ostrilon {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Settings
+{
+  double mSeconds = 10.0;
+  int mInstances = 4;
+  uint32_t mSeed = 1;
+};
+
+bool ParseArguments(int argc, char** argv, Settings& settings)
+{
+  for (int i = 1; i < argc; ++i)
+  {
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--seconds") == 0 && hasValue)
+      settings.mSeconds = std::atof(argv[++i]);
+    else if (std::strcmp(argv[i], "--instances") == 0 && hasValue)
+      settings.mInstances = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--seed") == 0 && hasValue)
+      settings.mSeed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else
+      return false;
+  }
+  return settings.mSeconds > 0.0 && settings.mInstances >= 1 && settings.mInstances <= 64;
+}
+
+// The transport every instance follows in one round, as one DAW plays it.
+struct Transport
+{
+  bool mPlaying = true;
+  bool mJump = false;
+  double mPosition = 0.0;
+  bool mTempoChange = false;
+  double mTempo = 120.0;
+  bool mReconfigure = false;
+  double mSampleRate = 48000.0;
+  int mBlockSize = 512;
+};
+
+// What one instance counts; touched by its own threads only until the round's end.
+struct Tally
+{
+  long mBlocks = 0;
+  long mOutputEvents = 0;
+  long mInputEvents = 0;
+  long mAutomation = 0;
+  long mTicks = 0;
+  std::vector<std::string> mViolations;
+
+  void Violation(int instance, const std::string& what)
+  {
+    if (mViolations.size() < 20)
+      mViolations.push_back("instance " + std::to_string(instance) + ": " + what);
+  }
+};
+
+class Soak
+{
+public:
+  Soak(IPluginFactory& factory, const Settings& settings)
+    : mSettings(settings)
+    , mHosts(factory)
+    , mRandom(settings.mSeed)
+  {
+    for (int i = 0; i < settings.mInstances; ++i)
+    {
+      // In Ableton Live new instances link up on their own: group 1, lanes 1, 2, 3 ...
+      HeadlessHost::Options options;
+      options.mHostName = "Ableton Live";
+      options.mVoicesPerNote = kLaneCount;
+      std::string error;
+      if (mHosts.Add(options, &error) < 0)
+      {
+        std::fprintf(stderr, "soak: instance %d could not be created: %s\n", i, error.c_str());
+        std::exit(2);
+      }
+      mRandoms.emplace_back(settings.mSeed * 1000u + static_cast<uint32_t>(i));
+      mTallies.emplace_back();
+    }
+  }
+
+  void Run()
+  {
+    const Clock::time_point end =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(mSettings.mSeconds));
+    while (Clock::now() < end)
+      Round();
+    Settle();
+  }
+
+  int Report() const
+  {
+    Tally total;
+    for (const Tally& tally : mTallies)
+    {
+      total.mBlocks += tally.mBlocks;
+      total.mOutputEvents += tally.mOutputEvents;
+      total.mInputEvents += tally.mInputEvents;
+      total.mAutomation += tally.mAutomation;
+      total.mTicks += tally.mTicks;
+      total.mViolations.insert(total.mViolations.end(), tally.mViolations.begin(), tally.mViolations.end());
+    }
+    std::printf("soak: %d instances, %.1f s, %ld rounds\n", mSettings.mInstances, mSettings.mSeconds, mRounds);
+    std::printf("blocks rendered: %ld\n", total.mBlocks);
+    std::printf("events: %ld MIDI out, %ld MIDI in, %ld parameter changes, %ld editor ticks, %ld set-up changes\n",
+                total.mOutputEvents, total.mInputEvents, total.mAutomation, total.mTicks, mReconfigurations);
+    std::printf("violations: %zu\n", total.mViolations.size());
+    for (const std::string& violation : total.mViolations)
+      std::printf("  %s\n", violation.c_str());
+    return total.mViolations.empty() ? 0 : 1;
+  }
+
+private:
+  bool Chance(std::mt19937& random, double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(random) < p; }
+  int Pick(std::mt19937& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+  Transport NextTransport()
+  {
+    Transport next = mTransport;
+    next.mJump = next.mTempoChange = next.mReconfigure = false;
+    if (Chance(mRandom, 0.05))
+      next.mPlaying = !next.mPlaying;
+    if (Chance(mRandom, 0.05))
+    {
+      // Loop back, jump ahead, now and then into the pre-roll.
+      next.mJump = true;
+      next.mPosition = Chance(mRandom, 0.1) ? -Pick(mRandom, 1, 8) + 0.25 : Pick(mRandom, 0, 400) * 0.25;
+    }
+    if (Chance(mRandom, 0.03))
+    {
+      next.mTempoChange = true;
+      next.mTempo = Chance(mRandom, 0.05) ? 0.0 : Pick(mRandom, 20, 400) + Pick(mRandom, 0, 9) * 0.1;
+    }
+    if (Chance(mRandom, 0.01))
+    {
+      static constexpr double kRates[] = {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
+      next.mReconfigure = true;
+      next.mSampleRate = kRates[Pick(mRandom, 0, 5)];
+      next.mBlockSize = Chance(mRandom, 0.3) ? Pick(mRandom, 1, 64) : Pick(mRandom, 1, 4096);
+    }
+    return next;
+  }
+
+  void Round()
+  {
+    ++mRounds;
+    const Transport transport = NextTransport();
+    mTransport = transport;
+    if (transport.mReconfigure)
+      ++mReconfigurations;
+    const int blocks = Pick(mRandom, 1, 8);
+    for (int i = 0; i < mHosts.Count(); ++i)
+    {
+      mHosts.PostAudio(i, [this, i, transport, blocks](HeadlessHost& host) { PlayBlocks(i, host, transport, blocks); });
+      mHosts.PostUi(i, [this, i](HeadlessHost& host) { Tick(i, host); });
+    }
+    for (int i = 0; i < mHosts.Count(); ++i)
+      mHosts.Wait(i);
+  }
+
+  // Audio thread of instance i.
+  void PlayBlocks(int i, HeadlessHost& host, const Transport& transport, int blocks)
+  {
+    std::mt19937& random = mRandoms[static_cast<size_t>(i)];
+    Tally& tally = mTallies[static_cast<size_t>(i)];
+    if (transport.mReconfigure && !host.Reconfigure(transport.mSampleRate, transport.mBlockSize))
+      tally.Violation(i, "the plug-in refused a sample rate of " + std::to_string(transport.mSampleRate));
+    if (transport.mTempoChange)
+      host.SetTempo(transport.mTempo);
+    if (transport.mJump)
+      host.SetPosition(transport.mPosition);
+    if (transport.mPlaying != host.Playing())
+      host.SetPlaying(transport.mPlaying);
+
+    for (int block = 0; block < blocks; ++block)
+    {
+      const int frames = Chance(random, 0.2) ? Pick(random, 0, host.BlockSize()) : host.BlockSize();
+      const int automated = Chance(random, 0.5) ? Pick(random, 1, 6) : 0;
+      for (int a = 0; a < automated; ++a)
+      {
+        int index = Pick(random, 0, kParamCount - 1);
+        double value = Chance(random, 0.3) ? double(Pick(random, 0, 1)) : std::uniform_real_distribution<>(0, 1)(random);
+        // Keep the shared pattern audible most of the time: lanes switched on
+        // more often than off, solo and a group change now and then.
+        if (index < kSoloStart && index % kLaneStride == kLaneSeqOn)
+          value = Chance(random, 0.8) ? 1.0 : 0.0;
+        else if (index >= kSoloStart && index < kSoloStart + kLaneCount)
+          value = Chance(random, 0.05) ? 1.0 : 0.0;
+        else if (index == kLinkGroup && Chance(random, 0.8))
+          continue;
+        host.SetParameterNormalized(index, value, Pick(random, 0, std::max(frames - 1, 0)));
+        ++tally.mAutomation;
+      }
+      const int midi = Chance(random, 0.3) ? Pick(random, 1, 4) : 0;
+      for (int m = 0; m < midi; ++m)
+      {
+        const int kind = Pick(random, 0, 9);
+        const uint8_t status = static_cast<uint8_t>((kind < 5 ? 0x90 : kind < 8 ? 0x80 : 0xB0) | Pick(random, 0, 15));
+        host.SendMidi(Pick(random, 0, std::max(frames - 1, 0)), status, static_cast<uint8_t>(Pick(random, 24, 108)),
+                      static_cast<uint8_t>(Pick(random, 0, 127)));
+        ++tally.mInputEvents;
+      }
+
+      host.ProcessBlock(frames);
+      ++tally.mBlocks;
+      tally.mOutputEvents += static_cast<long>(host.Output().size());
+      host.ClearOutput();
+      CheckBlock(i, host, tally);
+    }
+  }
+
+  void CheckBlock(int i, HeadlessHost& host, Tally& tally)
+  {
+    const size_t known = mLedgerBreaches[static_cast<size_t>(i)];
+    const std::vector<std::string>& breaches = host.Ledger().Violations();
+    for (size_t b = known; b < breaches.size(); ++b)
+      tally.Violation(i, "note ledger: " + breaches[b]);
+    mLedgerBreaches[static_cast<size_t>(i)] = breaches.size();
+    if (!host.LastBlockSilent())
+      tally.Violation(i, "the audio output carried a signal");
+    if (host.RefusedEvents() != 0)
+      tally.Violation(i, "the host's event list overflowed");
+  }
+
+  // UI thread of instance i: editor timer ticks, with a look at the parameters.
+  void Tick(int i, HeadlessHost& host)
+  {
+    Tally& tally = mTallies[static_cast<size_t>(i)];
+    tally.mTicks += host.AdvanceUiTime(50);
+    for (const std::string& breach : test::CheckParameterValues(static_cast<VaskorOstrilon&>(host.Processor())))
+      tally.Violation(i, breach);
+  }
+
+  // The transport stops; a few passes let the group settle; then every instance
+  // must be silent and agree with a fresh instance restored from its values.
+  void Settle()
+  {
+    for (int i = 0; i < mHosts.Count(); ++i)
+    {
+      mHosts.OnAudioThread(i, [this, i](HeadlessHost& host) {
+        Tally& tally = mTallies[static_cast<size_t>(i)];
+        host.SetPlaying(false);
+        if (host.BlockSize() < 1 && !host.Reconfigure(host.SampleRate(), 512))
+          tally.Violation(i, "the plug-in refused blocks of 512 samples");
+        host.ProcessBlock();
+        ++tally.mBlocks;
+        tally.mOutputEvents += static_cast<long>(host.Output().size());
+        host.ClearOutput();
+        CheckBlock(i, host, tally);
+        if (host.Ledger().SoundingCount() != 0)
+          tally.Violation(i, std::to_string(host.Ledger().SoundingCount()) + " notes left sounding after the stop");
+      });
+    }
+    for (int pass = 0; pass < 3; ++pass)
+    {
+      for (int i = 0; i < mHosts.Count(); ++i)
+        mHosts.AdvanceUiTime(i, 50);
+    }
+    for (int i = 0; i < mHosts.Count(); ++i)
+    {
+      mHosts.OnUiThread(i, [this, i](HeadlessHost& host) {
+        auto& plugin = static_cast<VaskorOstrilon&>(host.Processor());
+        for (const std::string& breach : test::CheckPluginInvariants(plugin))
+          mTallies[static_cast<size_t>(i)].Violation(i, breach);
+      });
+    }
+  }
+
+  Settings mSettings;
+  MultiInstanceHost mHosts;
+  std::mt19937 mRandom;
+  std::vector<std::mt19937> mRandoms;
+  std::vector<Tally> mTallies;
+  std::vector<size_t> mLedgerBreaches = std::vector<size_t>(64, 0);
+  Transport mTransport;
+  long mRounds = 0;
+  long mReconfigurations = 0;
+};
+
+} // namespace
+} // namespace ostrilon
+
+int main(int argc, char** argv)
+{
+  using namespace ostrilon;
+  Settings settings;
+  if (!ParseArguments(argc, argv, settings))
+  {
+    std::fprintf(stderr, "usage: ostrilon_soak [--seconds S] [--instances N (1 to 64)] [--seed N]\n");
+    return 2;
+  }
+  IPluginFactory* factory = GetPluginFactory();
+  int result = 0;
+  {
+    Soak soak(*factory, settings);
+    soak.Run();
+    result = soak.Report();
+  }
+  factory->Release();
+  return result;
+}
