@@ -30,6 +30,8 @@ public:
   // The note-ons sounding now, counted once per voice.
   int SoundingCount() const;
   bool IsSounding(int channel, int note) const { return mSounding[Slot(channel, note)] > 0; }
+  // How many note-ons of the note sound now on the channel.
+  int Voices(int channel, int note) const { return mSounding[Slot(channel, note)]; }
   bool Holds() const { return mViolations.empty(); }
   const std::vector<std::string>& Violations() const { return mViolations; }
 

@@ -251,6 +251,9 @@ private:
     for (size_t b = known; b < breaches.size(); ++b)
       tally.Violation(i, "note ledger: " + breaches[b]);
     mLedgerBreaches[static_cast<size_t>(i)] = breaches.size();
+    for (const std::string& breach :
+         test::CheckLedgerMatchesSoundingNotes(host.Ledger(), static_cast<VaskorOstrilon&>(host.Processor())))
+      tally.Violation(i, breach);
     if (!host.LastBlockSilent())
       tally.Violation(i, "the audio output carried a signal");
     if (host.RefusedEvents() != 0)

@@ -75,6 +75,11 @@ double ConsumeAnyDouble(FuzzedDataProvider& data)
   }
 }
 
+void ExpectLedgerMatchesSoundingNotes(HeadlessHost& host, const char* what)
+{
+  Expect(test::CheckLedgerMatchesSoundingNotes(host.Ledger(), PluginOf(host)), what);
+}
+
 std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin)
 {
   std::vector<std::string> breaches = test::CheckParameterValues(plugin);

@@ -25,6 +25,10 @@ VaskorOstrilon& PluginOf(HeadlessHost& host);
 // value inside [0, 1], or one of the values at the edges.
 double ConsumeAnyDouble(FuzzedDataProvider& data);
 
+// The host's ledger and the plug-in agree on what sounds: each note sounds on
+// its channel as often as lanes hold it in their table of sounding notes.
+void ExpectLedgerMatchesSoundingNotes(HeadlessHost& host, const char* what);
+
 // Every parameter's value and the couplings between them.
 std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin);
 

@@ -36,10 +36,22 @@ enum Operation : int
 
 int ConsumeIndex(FuzzedDataProvider& data)
 {
-  // Mostly real parameters, now and then any index at all.
-  if (data.ConsumeIntegralInRange(0, 31) == 0)
-    return data.ConsumeIntegral<int32_t>();
-  return data.ConsumeIntegralInRange(0, kParamCount - 1);
+  // Mostly the parameters of two lanes, so that changes meet on one lane and
+  // its couplings; now and then any parameter, or any index at all.
+  switch (data.ConsumeIntegralInRange(0, 15))
+  {
+  case 0: return data.ConsumeIntegral<int32_t>();
+  case 1:
+  case 2: return data.ConsumeIntegralInRange(0, kParamCount - 1);
+  case 3: return data.ConsumeBool() ? kLinkGroup : kOutputLane;
+  default:
+  {
+    const int lane = data.ConsumeIntegralInRange(0, 1);
+    const int kind = data.ConsumeIntegralInRange(0, kLaneStride + kLaneBlockCount - 1);
+    return kind < kLaneStride ? LaneParam(lane, static_cast<LaneSetting>(kind))
+                              : kSoloStart + (kind - kLaneStride) * kParamLaneCount + lane;
+  }
+  }
 }
 
 double ConsumeNormalisedValue(FuzzedDataProvider& data, HeadlessHost& host, int index)
@@ -55,10 +67,15 @@ double ConsumeNormalisedValue(FuzzedDataProvider& data, HeadlessHost& host, int 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
   FuzzedDataProvider data(bytes, size);
-  // Small blocks to begin with keep a run cheap; the input may set up others.
+  // Small blocks and a low sample rate to begin with keep a run cheap and its
+  // steps dense: playing at 240 BPM, lane 0 plays a step every 500 samples.
+  // The input may set up anything else.
   HeadlessHost::Options options;
+  options.mSampleRate = 8000.0;
   options.mBlockSize = 64;
   std::unique_ptr<HeadlessHost> host = fuzz::CreateHostedPlugin(options);
+  host->SetTempo(240.0);
+  host->SetPlaying(true);
   VaskorOstrilon& plugin = fuzz::PluginOf(*host);
   int64_t frames = 0;
 
@@ -95,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
       frames += length;
       fuzz::Expect(fuzz::ParameterBreaches(plugin), "after a block");
       fuzz::Expect(host->Ledger().Violations(), "after a block");
+      fuzz::ExpectLedgerMatchesSoundingNotes(*host, "after a block");
       fuzz::Expect(host->LastBlockSilent(), "the audio output carried a signal");
       fuzz::Expect(host->RefusedEvents() == 0, "the host's event list overflowed");
       break;

@@ -1,5 +1,6 @@
 #include "tests/support/plugin_invariants.h"
 
+#include "host/note_ledger.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"
@@ -222,6 +223,26 @@ std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin)
   same.Same("output lane", plugin.mOutputLane.load(), fresh->mOutputLane.load());
   same.Same("link word", plugin.mLinkNode.mLinkWord.load(), fresh->mLinkNode.mLinkWord.load());
   same.Same("note mode mask", plugin.mNoteModeMask.load(), fresh->mNoteModeMask.load());
+  return breaches;
+}
+
+std::vector<std::string> CheckLedgerMatchesSoundingNotes(const NoteLedger& ledger, const VaskorOstrilon& plugin)
+{
+  std::vector<std::string> breaches;
+  const SoundingNoteTable& table = plugin.mSoundingNotes;
+  for (int channel = 0; channel < SoundingNoteTable::kChannels; ++channel)
+  {
+    for (int note = 0; note < SoundingNoteTable::kNotes; ++note)
+    {
+      int held = 0;
+      for (int lane = 0; lane < SoundingNoteTable::kLanes; ++lane)
+        held += table.Test(lane, channel, note) ? 1 : 0;
+      const int voices = ledger.Voices(channel, note);
+      if (held != voices)
+        breaches.push_back("channel " + std::to_string(channel + 1) + " note " + std::to_string(note) + " sounds " +
+                           std::to_string(voices) + " times at the host, held by " + std::to_string(held) + " lanes");
+    }
+  }
   return breaches;
 }
 

@@ -5,6 +5,7 @@
 
 namespace ostrilon {
 
+class NoteLedger;
 class VaskorOstrilon;
 
 namespace test {
@@ -32,7 +33,12 @@ std::vector<std::string> CheckParameterCouplings(const VaskorOstrilon& plugin);
 // rate and block size.
 std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin);
 
-// All of the above.
+// The host's ledger of the instance's output and the instance agree on what
+// sounds: each note sounds on its channel as often as lanes hold it in their
+// table of sounding notes. Audio thread, between blocks.
+std::vector<std::string> CheckLedgerMatchesSoundingNotes(const NoteLedger& ledger, const VaskorOstrilon& plugin);
+
+// The checks of parameters and engine.
 std::vector<std::string> CheckPluginInvariants(VaskorOstrilon& plugin);
 
 } // namespace test
