@@ -152,13 +152,15 @@ TEST_F(PresetStore, DeviceNamesAreNotListedWhereTheyAreRefused)
 
 TEST_F(PresetStore, EveryFileWrittenLiesInsideThePresetsFolder)
 {
-  const char* names[] = {"../escape", "..\\escape", "/absolute", "a/../../b", "sub/dir", "C:\\x", "..", "./.",
-                         "~/home", "\\\\server\\share", std::string(70, '.').c_str()};
-  for (const char* requested : names)
+  const std::string names[] = {"../escape", "..\\escape", "/absolute", "a/../../b", "sub/dir", "C:\\x", "..", "./.",
+                         "~/home", "\\\\server\\share", std::string(70, '.')};
+  for (const std::string& requested : names)
   {
     std::string name = requested;
     SavePresetFile(mFolder, name, StateText(8, 5, 1), DeviceNames::kAllowed);
   }
+  EXPECT_EQ(ListPresets(mFolder), (Names{".._escape", "._", "C__x", "__server_share", "_absolute", "a_.._.._b",
+                                         "sub_dir", "~_home"}));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(mHome.DataHome().parent_path()))
   {
     if (!entry.is_directory())
