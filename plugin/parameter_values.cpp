@@ -1,6 +1,6 @@
 #include "plugin/parameter_values.h"
 
-#include <algorithm>
+#include <map>
 
 namespace ostrilon {
 
@@ -17,19 +17,15 @@ int ParameterNames::Find(std::string_view name) const
   return found == mIndexByName.end() ? -1 : found->second;
 }
 
-std::vector<ParamAssignment> LastValuePerParameter(std::vector<ParamAssignment> inDocumentOrder)
+std::vector<ParamAssignment> LastValuePerParameter(const std::vector<ParamAssignment>& inDocumentOrder)
 {
-  std::stable_sort(inDocumentOrder.begin(), inDocumentOrder.end(),
-                   [](const ParamAssignment& a, const ParamAssignment& b) { return a.mIndex < b.mIndex; });
-  std::vector<ParamAssignment> result;
-  result.reserve(inDocumentOrder.size());
+  std::map<int, double> lastValues;
   for (const ParamAssignment& assignment : inDocumentOrder)
-  {
-    if (!result.empty() && result.back().mIndex == assignment.mIndex)
-      result.back() = assignment;
-    else
-      result.push_back(assignment);
-  }
+    lastValues[assignment.mIndex] = assignment.mValue;
+  std::vector<ParamAssignment> result;
+  result.reserve(lastValues.size());
+  for (const auto& [index, value] : lastValues)
+    result.push_back({index, value});
   return result;
 }
 

@@ -53,6 +53,6 @@ private:
 
 // Assignments in the order a document made them, reduced to one per parameter
 // (the document's last value for it) and sorted by index.
-std::vector<ParamAssignment> LastValuePerParameter(std::vector<ParamAssignment> inDocumentOrder);
+std::vector<ParamAssignment> LastValuePerParameter(const std::vector<ParamAssignment>& inDocumentOrder);
 
 } // namespace ostrilon

@@ -85,7 +85,7 @@ std::optional<std::vector<ParamAssignment>> PresetAssignments(const json& docume
         if (!take(name, value))
           return std::nullopt;
     }
-    return LastValuePerParameter(std::move(assignments));
+    return LastValuePerParameter(assignments);
   }
   catch (...)
   {

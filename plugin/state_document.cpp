@@ -112,7 +112,7 @@ std::optional<std::vector<ParamAssignment>> ParseStateDocument(std::string_view 
       if (!TakeEntry(*params, names, assignments))
         return std::nullopt;
     }
-    return LastValuePerParameter(std::move(assignments));
+    return LastValuePerParameter(assignments);
   }
   catch (...)
   {
