@@ -4,6 +4,9 @@
 #include <new>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
