@@ -1,0 +1,277 @@
+// Drives the 16 lanes the way block rendering does (per sample: LFO value,
+// modulation, tick, drain of the lane queue) at 48 kHz in 512-sample blocks, and
+// prints how fast that runs against a floor loop that only does the
+// irreducible per-sample work (the LFO recurrence and a position step per lane).
+// Also times the rebuild of all 16 lanes that follows every MIDI input message.
+
+#include "engine/euclidean_sequencer.h"
+#include "engine/lfo.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace ostrilon {
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr int kBlockSize = 512;
+constexpr int32_t kSamplesPerBeat = 24000; // 120 BPM
+constexpr double kAudioSeconds = 60.0;
+constexpr int kBlocks = static_cast<int>(kAudioSeconds * kSampleRate / kBlockSize);
+constexpr int kRepeats = 7;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Rig
+{
+  EuclideanSequencer mEngine;
+  std::array<LFO, kLaneCount> mLfos;
+  std::array<double, kLaneCount> mLfoAmount{};
+  int64_t mSample = 0;
+  long mMessages = 0;
+  long mChecksum = 0;
+
+  Rig()
+  {
+    for (LFO& lfo : mLfos)
+    {
+      lfo.SetFrequency(10.0);
+      lfo.SetSampleRate(kSampleRate);
+    }
+  }
+
+  // The plug-in's defaults: every lane 16 steps, 16 beats, Rate 16, Note mode,
+  // LFO amount 0; only lane 0 switched on.
+  void Defaults()
+  {
+    for (int lane = 0; lane < kLaneCount; ++lane)
+    {
+      mEngine.SetRate(lane, 16);
+      mEngine.SetChannel(lane, lane);
+      mEngine.SetSteps(lane, 16);
+      mEngine.SetBeats(lane, 16);
+      mEngine.SetSequenceOn(lane, lane == 0);
+    }
+  }
+
+  // The busiest state: 16 lanes armed at Rate 64, Chord mode over 16 held
+  // notes, every step a hit, LFO amount 100 %.
+  void WorstCase()
+  {
+    for (int note = 60; note < 76; ++note)
+      mEngine.AddHeldNote(note);
+    for (int lane = 0; lane < kLaneCount; ++lane)
+    {
+      mEngine.SetRate(lane, 64);
+      mEngine.SetSteps(lane, 16);
+      mEngine.SetBeats(lane, 16);
+      mEngine.SetMode(lane, ModeChord);
+      mEngine.SetSequenceOn(lane, true);
+      mLfoAmount[static_cast<size_t>(lane)] = 1.0;
+    }
+  }
+
+  void RenderBlock()
+  {
+    // Block set-up.
+    const double position = static_cast<double>(mSample) / kSamplesPerBeat;
+    const int32_t solo = mEngine.mSoloMask.load();
+    for (int lane = 0; lane < kLaneCount; ++lane)
+    {
+      const auto i = static_cast<size_t>(lane);
+      SequencerLane& target = mEngine.GetLane(lane);
+      target.SetBeatPosition(position);
+      target.SetSamplesPerBeat(kSamplesPerBeat);
+      const bool custom = mEngine.mCustomPattern[i].load();
+      uint32_t mask = custom ? static_cast<uint32_t>(mEngine.mCustomMaskLow[i].load()) | static_cast<uint32_t>(mEngine.mCustomMaskHigh[i].load()) << 16
+                             : static_cast<uint32_t>(mEngine.mHitMask[i].load());
+      const int32_t steps = mEngine.mSteps[i].load();
+      mask = steps <= 0 ? 0 : steps >= 32 ? mask : mask & ((1u << steps) - 1u);
+      target.mCustom = custom;
+      target.mStepMask = static_cast<int32_t>(mask);
+      target.mAccentMask = static_cast<int32_t>(static_cast<uint32_t>(mEngine.mAccentMaskLow[i].load()) | static_cast<uint32_t>(mEngine.mAccentMaskHigh[i].load()) << 16);
+      if (mEngine.mSequenceOn[i].load() && (solo == 0 || (solo >> lane & 1) != 0) && position >= 0.0)
+        target.ArmLane();
+      else
+        target.StopLane();
+    }
+    // Sample loop.
+    for (int32_t offset = 0; offset < kBlockSize; ++offset)
+    {
+      for (int lane = 0; lane < kLaneCount; ++lane)
+      {
+        const auto i = static_cast<size_t>(lane);
+        LFO& lfo = mLfos[i];
+        int32_t& c = lfo.mPhase;
+        int32_t phase = 0;
+        if (c == 0)
+          c = 1;
+        else if (c < lfo.mPeriod.load(std::memory_order_relaxed))
+          phase = ++c;
+        else
+          c = 0;
+        mEngine.SetLaneModulation(lane, lfo.ValueAtPhase(phase) * mLfoAmount[i]);
+        SequencerLane& target = mEngine.GetLane(lane);
+        target.TickLane(offset);
+        MidiQueue& queue = target.GetOutputQueue();
+        while (!queue.Empty())
+        {
+          ++mMessages;
+          mChecksum += queue.Peek().mData2;
+          queue.Remove();
+        }
+      }
+    }
+    mSample += kBlockSize;
+  }
+};
+
+// Only the irreducible per-sample work: the LFO recurrence and a position step
+// per lane, with the product stored where the modulation would go.
+struct Floor
+{
+  std::array<LFO, kLaneCount> mLfos;
+  std::array<double, kLaneCount> mLfoAmount{};
+  std::array<double, kLaneCount> mPosition{};
+  std::array<double, kLaneCount> mModulation{};
+
+  Floor()
+  {
+    for (LFO& lfo : mLfos)
+    {
+      lfo.SetFrequency(10.0);
+      lfo.SetSampleRate(kSampleRate);
+    }
+    mLfoAmount.fill(1.0);
+  }
+
+  void RenderBlock()
+  {
+    constexpr double increment = 1.0 / kSamplesPerBeat;
+    for (int32_t offset = 0; offset < kBlockSize; ++offset)
+    {
+      for (size_t lane = 0; lane < kLaneCount; ++lane)
+      {
+        LFO& lfo = mLfos[lane];
+        int32_t& c = lfo.mPhase;
+        int32_t phase = 0;
+        if (c == 0)
+          c = 1;
+        else if (c < lfo.mPeriod.load(std::memory_order_relaxed))
+          phase = ++c;
+        else
+          c = 0;
+        mModulation[lane] = lfo.ValueAtPhase(phase) * mLfoAmount[lane];
+        mPosition[lane] += increment;
+      }
+    }
+  }
+
+  double Checksum() const
+  {
+    double sum = 0.0;
+    for (size_t lane = 0; lane < kLaneCount; ++lane)
+      sum += mPosition[lane] + mModulation[lane];
+    return sum;
+  }
+};
+
+struct Figures
+{
+  double mSeconds = 1e30;
+  long mMessages = 0;
+};
+
+void Print(const char* name, const Figures& figures)
+{
+  const double laneSamples = static_cast<double>(kBlocks) * kBlockSize * kLaneCount;
+  std::printf("%-12s %7.0f x real time  %6.3f ns per lane-sample  (%ld messages)\n", name, kAudioSeconds / figures.mSeconds,
+              figures.mSeconds * 1e9 / laneSamples, figures.mMessages);
+}
+
+template <typename Setup>
+void TimeRendering(Setup setup, Figures& best)
+{
+  auto rig = std::make_unique<Rig>();
+  setup(*rig);
+  const auto start = Clock::now();
+  for (int block = 0; block < kBlocks; ++block)
+    rig->RenderBlock();
+  best.mSeconds = std::min(best.mSeconds, SecondsSince(start));
+  best.mMessages = rig->mMessages;
+}
+
+double TimeFloor(Figures& best)
+{
+  auto floor = std::make_unique<Floor>();
+  const auto start = Clock::now();
+  for (int block = 0; block < kBlocks; ++block)
+    floor->RenderBlock();
+  best.mSeconds = std::min(best.mSeconds, SecondsSince(start));
+  return floor->Checksum();
+}
+
+// Microseconds per MIDI input message: one held-note change and the rebuild of
+// all 16 lanes.
+template <typename Setup>
+double TimeMidiInputRebuild(Setup setup)
+{
+  constexpr int kMessages = 20000;
+  auto rig = std::make_unique<Rig>();
+  setup(*rig);
+  double best = 1e30;
+  for (int repeat = 0; repeat < kRepeats; ++repeat)
+  {
+    const auto start = Clock::now();
+    for (int message = 0; message < kMessages; ++message)
+    {
+      const auto note = static_cast<int32_t>(60 + message % 16);
+      if (message % 2 == 0)
+        rig->mEngine.RemoveHeldNote(note);
+      else
+        rig->mEngine.AddHeldNote(note);
+      for (int lane = 0; lane < kLaneCount; ++lane)
+        rig->mEngine.RebuildLane(lane);
+    }
+    best = std::min(best, SecondsSince(start) * 1e6 / kMessages);
+  }
+  return best;
+}
+
+} // namespace
+} // namespace ostrilon
+
+int main()
+{
+  using namespace ostrilon;
+  std::printf("16 lanes, %d Hz, %d-sample blocks, %.0f s of audio, best of %d interleaved runs\n", kSampleRate, kBlockSize, kAudioSeconds, kRepeats);
+  const auto worstCase = [](Rig& rig) { rig.WorstCase(); };
+  const auto defaults = [](Rig& rig) { rig.Defaults(); };
+  Figures worst;
+  Figures plain;
+  Figures floor;
+  double checksum = 0.0;
+  // Interleaved, so that a busy machine slows all three alike.
+  for (int repeat = 0; repeat < kRepeats; ++repeat)
+  {
+    TimeRendering(worstCase, worst);
+    TimeRendering(defaults, plain);
+    checksum += TimeFloor(floor);
+  }
+  Print("worst case", worst);
+  Print("defaults", plain);
+  Print("floor", floor);
+  std::printf("worst case / floor: %.2f   defaults / floor: %.2f   (floor checksum %.1f)\n", worst.mSeconds / floor.mSeconds,
+              plain.mSeconds / floor.mSeconds, checksum);
+  std::printf("MIDI input rebuild of all 16 lanes: worst case %.2f us, defaults %.2f us per message\n", TimeMidiInputRebuild(worstCase),
+              TimeMidiInputRebuild(defaults));
+  return 0;
+}

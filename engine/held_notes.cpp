@@ -1,0 +1,90 @@
+#include "engine/held_notes.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrilon {
+
+struct HeldNotes::Snapshot
+{
+  // Held notes in ascending note order with their arrival numbers.
+  std::array<std::pair<uint64_t, int32_t>, kNoteCount> mNotes;
+  int mCount = 0;
+  uint64_t mNewest = 0;
+};
+
+void HeldNotes::Add(int32_t note) OSTRILON_NONBLOCKING
+{
+  if (note < 0 || note >= kNoteCount)
+    return;
+  std::atomic<uint64_t>& arrival = mArrival[static_cast<size_t>(note)];
+  if (arrival.load(std::memory_order_relaxed) != 0)
+    return;
+  arrival.store(mLastArrival.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+void HeldNotes::Remove(int32_t note) OSTRILON_NONBLOCKING
+{
+  if (note < 0 || note >= kNoteCount)
+    return;
+  mArrival[static_cast<size_t>(note)].store(0, std::memory_order_release);
+}
+
+void HeldNotes::TakeSnapshot(Snapshot& snapshot) const
+{
+  snapshot.mCount = 0;
+  snapshot.mNewest = 0;
+  for (int32_t note = 0; note < kNoteCount; ++note)
+  {
+    const uint64_t arrival = mArrival[static_cast<size_t>(note)].load(std::memory_order_acquire);
+    if (arrival == 0)
+      continue;
+    snapshot.mNotes[static_cast<size_t>(snapshot.mCount++)] = {arrival, note};
+    snapshot.mNewest = std::max(snapshot.mNewest, arrival);
+  }
+}
+
+int HeldNotes::Read(List& out) const
+{
+  const uint64_t sortWord = mSortWord.load(std::memory_order_acquire);
+  const uint64_t sortedUpTo = sortWord >> 1;
+  const bool descending = (sortWord & 1) != 0;
+
+  Snapshot snapshot;
+  TakeSnapshot(snapshot);
+
+  // The notes covered by the last sort come first; the snapshot holds them in ascending order.
+  int count = 0;
+  Snapshot later;
+  for (int i = 0; i < snapshot.mCount; ++i)
+  {
+    const auto& held = snapshot.mNotes[static_cast<size_t>(i)];
+    if (held.first <= sortedUpTo)
+      out[static_cast<size_t>(count++)] = held.second;
+    else
+      later.mNotes[static_cast<size_t>(later.mCount++)] = held;
+  }
+  if (descending)
+    std::reverse(out.begin(), out.begin() + count);
+
+  // The later ones by arrival.
+  std::sort(later.mNotes.begin(), later.mNotes.begin() + later.mCount);
+  for (int i = 0; i < later.mCount; ++i)
+    out[static_cast<size_t>(count++)] = later.mNotes[static_cast<size_t>(i)].second;
+  return count;
+}
+
+int HeldNotes::Sort(bool descending, List& out)
+{
+  Snapshot snapshot;
+  TakeSnapshot(snapshot);
+  mSortWord.store(snapshot.mNewest << 1 | (descending ? 1u : 0u), std::memory_order_release);
+  for (int i = 0; i < snapshot.mCount; ++i)
+  {
+    const int from = descending ? snapshot.mCount - 1 - i : i;
+    out[static_cast<size_t>(i)] = snapshot.mNotes[static_cast<size_t>(from)].second;
+  }
+  return snapshot.mCount;
+}
+
+} // namespace ostrilon

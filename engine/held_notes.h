@@ -1,0 +1,49 @@
+#pragma once
+
+#include "framework/realtime.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace ostrilon {
+
+// The notes held at the MIDI input, without duplicates, in the order that the
+// arpeggio and chord lanes use: arrival order, until an arpeggio rebuild sorts
+// the whole list; notes that arrive later follow the sorted ones in arrival
+// order.
+//
+// No lock: the audio thread adds and removes notes while a rebuild on the UI
+// thread may read or sort the list. Each note 0..127 keeps the sequence number
+// of its arrival (0 while not held), and a sort only records its direction and
+// the newest arrival it covered. The list is then: the notes that arrived up to
+// that sort, in the sort's direction, followed by the later ones by arrival.
+// Only the last sort matters, because every sort orders the whole list.
+class HeldNotes
+{
+public:
+  static constexpr int kNoteCount = 128;
+  using List = std::array<int32_t, kNoteCount>;
+
+  // Appends the note unless it is already held; notes outside 0..127 are ignored.
+  void Add(int32_t note) OSTRILON_NONBLOCKING;
+  // Removes the note if held; the others keep their order.
+  void Remove(int32_t note) OSTRILON_NONBLOCKING;
+
+  // Writes the list into out and returns how many notes it holds.
+  int Read(List& out) const;
+  // Sorts the whole list (ascending, or descending) and returns it like Read.
+  // Callers serialise sorts (the engine calls it under its pattern mutex).
+  int Sort(bool descending, List& out);
+
+private:
+  struct Snapshot;
+  void TakeSnapshot(Snapshot& snapshot) const;
+
+  std::array<std::atomic<uint64_t>, kNoteCount> mArrival{};
+  std::atomic<uint64_t> mLastArrival{0};
+  // Newest arrival covered by the last sort, shifted left by one, or-ed with 1 when descending.
+  std::atomic<uint64_t> mSortWord{0};
+};
+
+} // namespace ostrilon

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "framework/editor_timer.h"
+#include "framework/host_id.h"
+#include "framework/param_change_source.h"
+#include "framework/plugin_config.h"
+#include "framework/spsc_queue.h"
+#include "framework/web_view_editor_delegate.h"
+
+#include <string>
+
+namespace ostrilon {
+
+class ByteBuffer;
+
+// What every format wrapper shares: the configuration, the parameter-change
+// entry and the edits made in the editor, the host's identity, the state
+// hooks and the 50 ms editor timer with the queues that carry values from the
+// audio thread to the editor.
+class IPlugAPIBase : public WebViewEditorDelegate
+{
+public:
+  static constexpr int kEditorTimerPeriodMs = 50;
+
+  explicit IPlugAPIBase(const PluginConfig& config);
+  ~IPlugAPIBase() override;
+
+  const PluginConfig& GetConfig() const { return mConfig; }
+  HostId GetHost() const { return mHost; }
+  const std::string& GetHostName() const { return mHostName; }
+
+  // The parameter-change entry: every change the framework delivers passes here
+  // and reaches the plug-in as HandleParameterChange(index).
+  void OnParameterChange(int index, ParamChangeSource source, int sampleOffset);
+  // For every parameter in index order: the parameter-change entry, then MarkParameterForEditor.
+  void BroadcastParameterReset(ParamChangeSource source);
+
+  // An edit made in the editor: the value with the parameter's shape, step and
+  // limits, the host's perform edit, the parameter-change entry, then the mark
+  // for the editor. A value that is not finite or an unknown index changes nothing.
+  void SetParameterFromEditor(int index, double normalized);
+  void BeginParameterEdit(int index);
+  void EndParameterEdit(int index);
+
+  // One tick of the editor timer (UI thread): passes the values and MIDI queued
+  // by the audio thread to the editor, then runs the plug-in's UI pump.
+  void EditorTimerTick();
+  EditorTimer& GetEditorTimer() { return mEditorTimer; }
+
+  // Plug-in hooks; the framework's own versions do nothing.
+  virtual void HandleParameterChange(int index) { (void)index; }
+  virtual void HandleHostLookup() {}
+  virtual void RunUiPump() {}
+  // Appends the plug-in's state; a plug-in without state of its own appends nothing.
+  virtual bool WriteStateChunk(ByteBuffer& chunk) { (void)chunk; return false; }
+  // Restores from the state at startPos; returns the position behind what was read.
+  virtual int ReadStateChunk(const ByteBuffer& chunk, int startPos) { (void)chunk; return startPos; }
+
+protected:
+  // Identifies the host by name, then runs HandleHostLookup.
+  void SetHost(const char* hostName);
+
+  // Host notification of edits; the format wrapper passes them to its host.
+  virtual void InformHostOfBeginEdit(int index) { (void)index; }
+  virtual void InformHostOfParamChange(int index, double normalized) { (void)index; (void)normalized; }
+  virtual void InformHostOfEndEdit(int index) { (void)index; }
+
+  // The editor timer starts when the plug-in object is complete and stops
+  // before its teardown begins.
+  void StartEditorTimer() { mEditorTimer.Start(); }
+  void StopEditorTimer() { mEditorTimer.Stop(); }
+
+  struct ParamToEditor
+  {
+    int mIndex = 0;
+    double mValue = 0.0; // plain
+  };
+
+  // Filled on the audio thread, drained by EditorTimerTick.
+  SpscQueue<ParamToEditor> mParamChangesToEditor{4096};
+  SpscQueue<MidiMessage> mMidiToEditor{1024};
+
+private:
+  PluginConfig mConfig;
+  HostId mHost = kHostUninit;
+  std::string mHostName;
+  EditorTimer mEditorTimer;
+};
+
+} // namespace ostrilon

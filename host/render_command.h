@@ -1,0 +1,18 @@
+#pragma once
+
+#include "framework/vst3_factory.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace ostrilon {
+
+// The command line of ostrilon-host (arguments after the program name). Renders
+// the plug-in of the factory for a number of beats and reports what it sent.
+// Returns the exit status: 0 done, 1 the render or the file failed, 2 bad input
+// (one line on err naming what was wrong, nothing written).
+int RunHostCommand(const std::vector<std::string>& args, IPluginFactory& factory, std::ostream& out,
+                   std::ostream& err);
+
+} // namespace ostrilon

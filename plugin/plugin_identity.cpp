@@ -1,0 +1,38 @@
+#include "plugin/plugin_identity.h"
+
+#include "plugin/parameter_ids.h"
+
+namespace ostrilon {
+
+PluginConfig MakePluginConfig()
+{
+  PluginConfig config;
+  config.mParamCount = kParamCount;
+  config.mPresetCount = 1;
+  config.mChannelIO = "0-1";
+  config.mPluginName = kPluginName;
+  config.mProductName = kPluginName;
+  config.mMakerName = kMakerName;
+  config.mVersion = kVersion;
+  config.mUniqueId = kUniqueId;
+  config.mMakerCode = kMakerCode;
+  config.mLatency = 0;
+  config.mMidiIn = true;
+  config.mMidiOut = true;
+  config.mPluginType = kPluginTypeMidiEffect;
+  config.mHasEditor = true;
+  config.mEditorWidth = 800;
+  config.mEditorHeight = 656;
+  config.mMinEditorWidth = 266;
+  config.mMaxEditorWidth = 2400;
+  config.mMinEditorHeight = 218;
+  config.mMaxEditorHeight = 1968;
+  config.mHostResize = false;
+#if defined(__APPLE__)
+  config.mBundleId = "com.vaskor.vst3.VaskorOstrilon";
+  config.mAppGroupId = "com.vaskor.VaskorOstrilon.group";
+#endif
+  return config;
+}
+
+} // namespace ostrilon

@@ -1,0 +1,34 @@
+#include "plugin/vaskor_ostrilon.h"
+
+#include "plugin/parameter_table.h"
+#include "plugin/plugin_identity.h"
+
+namespace ostrilon {
+
+// The order is part of the contract: the wrapper (with its parameter objects and
+// its editor timer, held until construction ends), the members before the engine,
+// the engine, the LFOs and the remaining members (all by their initialisers),
+// then the parameter definitions, and last the reset that pushes every default
+// through the parameter-change path into the engine.
+VaskorOstrilon::VaskorOstrilon(const InstanceInfo& info)
+  : IPlugVST3(info, MakePluginConfig())
+{
+  DefineParameterTable(*this);
+  BroadcastParameterReset(ParamSourceReset);
+  StartEditorTimer();
+}
+
+VaskorOstrilon::~VaskorOstrilon()
+{
+  // No tick may reach members that are being destroyed.
+  StopEditorTimer();
+}
+
+void VaskorOstrilon::MarkParameterForEditor(int index, ParamChangeSource source)
+{
+  (void)source;
+  if (index >= 0 && index < kParamCount)
+    mParamDirty[static_cast<size_t>(index)].exchange(true);
+}
+
+} // namespace ostrilon

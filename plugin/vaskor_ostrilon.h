@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/euclidean_sequencer.h"
+#include "engine/lfo.h"
+#include "framework/instance_info.h"
+#include "framework/iplug_vst3.h"
+#include "framework/realtime.h"
+#include "plugin/link_group_node.h"
+#include "plugin/parameter_ids.h"
+#include "plugin/sounding_note_table.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace ostrilon {
+
+// High 32 bits: the learn generation; low 32 bits: 0 idle, 1..16 armed for lane
+// (value − 1), 17 and up a learned note (value − 17 = note + lane × 128).
+using MidiLearnWord = std::atomic<uint64_t>;
+// Bits 0 to 15: the lanes in Note mode.
+using NoteModeMask = std::atomic<uint32_t>;
+
+// The plug-in: one object per instance the host creates. Owns the sequencer
+// engine and the 16 lane LFOs, turns parameter changes into engine settings,
+// and renders the lanes' MIDI in time with the host's transport.
+class VaskorOstrilon final : public IPlugVST3
+{
+public:
+  explicit VaskorOstrilon(const InstanceInfo& info);
+  ~VaskorOstrilon() override;
+
+  // Parameter changes (any thread that delivers one).
+  void HandleParameterChange(int index) override;
+  void ApplyParamToEngine(int index);
+  void SetLaneNoteModeBit(int lane, bool inNoteMode);
+
+  // Editor marks.
+  void MarkParameterForEditor(int index, ParamChangeSource source) override;
+
+  // Processing (audio thread, except ResetProcessing).
+  void RenderBlock(double** inputs, double** outputs, int frames) OSTRILON_NONBLOCKING override;
+  void HandleMidiInput(const MidiMessage& message) override;
+  void ResetProcessing() override;
+
+  // Members, in declaration order. Public so that the parts of the plug-in that
+  // live in their own files, and the tests that play host, can reach them.
+  MidiLearnWord mMidiLearn{0};
+  std::atomic<int32_t> mLearnGeneration{0};
+  NoteModeMask mNoteModeMask{0xFFFF};
+  std::array<double, kLinkedParamCount> mLinkSnapshot{};
+  int32_t mLinkSlot = -1;
+  std::atomic<bool> mLinkReattach{false};
+  std::atomic<int32_t> mOutputLane{0};
+  int32_t mLastOutputLane = 0;
+  SoundingNoteTable mSoundingNotes;
+  LinkGroupNode mLinkNode;
+  std::atomic<bool> mStateRestored{false};
+  std::atomic<int32_t> mDark{2};
+  std::atomic<bool> mTooltips{true};
+  std::atomic<bool> mPrefsDirty{false};
+  std::atomic<bool> mEditorOpen{false};
+  std::atomic<bool> mResendEditorInit{false};
+  std::atomic<bool> mPresetsDirty{false};
+  std::atomic<int32_t> mPendingPresetOp{0};
+  std::mutex mInstanceMutex;
+  std::string mPendingPresetName;
+  std::string mSelectedPreset;
+  std::string mPresetsFolder;
+  int32_t mLearnRequest = 0;
+  uint64_t mLastSentLearnWord = 0;
+  std::array<double, kParamCount> mLastSentValues{};
+  std::array<std::atomic<bool>, kParamCount> mParamDirty{};
+  EuclideanSequencer mEngine;
+  std::array<LFO, kLaneCount> mLfo;
+  std::array<std::atomic<double>, kLaneCount> mLfoAmount{};
+  std::atomic<double> mHostTempo{120.0};
+  std::atomic<bool> mHostRunning{false};
+
+private:
+  // A parameter's value set in place with its own constraint; nobody is told.
+  void CorrectParameter(int index, double value);
+  double ParamValue(int index) const { return GetParam(index)->Value(); }
+
+  // Block rendering steps.
+  void ReleaseOutputLane(int32_t outputLane) OSTRILON_NONBLOCKING;
+  void SetUpLane(int lane, double position, int32_t samplesPerBeat, bool running, int32_t soloMask)
+    OSTRILON_NONBLOCKING;
+  void DrainLane(int lane, bool forward) OSTRILON_NONBLOCKING;
+  void SoundingNoteFilter(int lane, const MidiMessage& message) OSTRILON_NONBLOCKING;
+};
+
+static_assert(kParamLaneCount == kLaneCount, "the parameter table names one set of parameters per engine lane");
+
+} // namespace ostrilon

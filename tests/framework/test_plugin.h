@@ -1,0 +1,68 @@
+#pragma once
+
+#include "framework/iplug_vst3.h"
+
+#include <string>
+#include <vector>
+
+namespace ostrilon {
+
+// A small plug-in on the framework that records what the framework calls.
+class RecordingPlugin final : public IPlugVST3
+{
+public:
+  static PluginConfig Config()
+  {
+    PluginConfig config;
+    config.mParamCount = 3;
+    config.mChannelIO = "0-2";
+    config.mMidiIn = true;
+    config.mMidiOut = true;
+    return config;
+  }
+
+  RecordingPlugin() : IPlugVST3(InstanceInfo{}, Config())
+  {
+    GetParam(0)->DefineIntParameter("Count", 4, 0, 10);
+    GetParam(1)->DefineDoubleParameter("Level", 0.5, 0.0, 1.0, 0.01);
+    GetParam(2)->DefineBoolParameter("Switch", false);
+    StartEditorTimer();
+  }
+
+  ~RecordingPlugin() override { StopEditorTimer(); }
+
+  void HandleParameterChange(int index) override { mCalls.push_back("change " + std::to_string(index)); }
+  void MarkParameterForEditor(int index, ParamChangeSource source) override
+  {
+    mCalls.push_back("mark " + std::to_string(index) + " " + std::to_string(source));
+  }
+  void HandleHostLookup() override { mCalls.push_back("lookup " + std::to_string(GetHost())); }
+  void RunUiPump() override { mCalls.push_back("pump"); }
+  void PostParameterValue(int index, double value, bool normalized) override
+  {
+    mCalls.push_back("post " + std::to_string(index) + " " + std::to_string(value) + (normalized ? " n" : " p"));
+  }
+  void PostMidiMessage(const MidiMessage& message) override
+  {
+    mCalls.push_back("post midi " + std::to_string(message.mData1));
+  }
+  void HandleMidiInput(const MidiMessage& message) override
+  {
+    mCalls.push_back("midi " + std::to_string(message.mData1));
+  }
+  void ResetProcessing() override { mCalls.push_back("reset"); }
+  void RenderBlock(double** inputs, double** outputs, int frames) override
+  {
+    (void)inputs;
+    mCalls.push_back("render " + std::to_string(frames) + " tempo " + std::to_string(GetTransport().mTempo) +
+                     " position " + std::to_string(GetTransport().mMusicalPosition));
+    for (int channel = 0; channel < ConnectedOutputCount(); ++channel)
+      outputs[channel][0] = 0.0;
+    QueueMidiOutput({7, 0x90, 61, 1});
+    QueueMidiOutput({2, 0x90, 60, 1});
+  }
+
+  std::vector<std::string> mCalls;
+};
+
+} // namespace ostrilon

@@ -1,0 +1,121 @@
+#include "host/render_command.h"
+#include "plugin/plugin_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ostrilon {
+namespace {
+
+struct Result
+{
+  int mStatus = -1;
+  std::string mOut;
+  std::string mErr;
+};
+
+Result RunCommand(std::vector<std::string> args)
+{
+  IPluginFactory* factory = GetPluginFactory();
+  std::ostringstream out;
+  std::ostringstream err;
+  Result result;
+  result.mStatus = RunHostCommand(args, *factory, out, err);
+  factory->Release();
+  result.mOut = out.str();
+  result.mErr = err.str();
+  return result;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(RenderCommand, DefaultsPrintNote100EverySixthousandSamples)
+{
+  const Result result = RunCommand({"render", "--events"});
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  const std::vector<std::string> lines = Lines(result.mOut);
+  ASSERT_EQ(lines.size(), 128u);
+  EXPECT_EQ(lines[0], "0 144 100 100");
+  EXPECT_EQ(lines[1], "5999 128 100 0");
+  EXPECT_EQ(lines[2], "6000 144 100 100");
+  EXPECT_EQ(lines[127], "383999 128 100 0");
+  EXPECT_EQ(result.mErr, "rendered 16 beats (384000 samples): 64 note-ons, 64 note-offs, 0 controller messages\n");
+}
+
+TEST(RenderCommand, SetsHoldsAndWritesAMidiFile)
+{
+  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "render_command_test.mid";
+  std::filesystem::remove(path);
+  const Result result = RunCommand({"render", "--beats", "1.5", "--tempo", "90", "--set", "Mode 0=3", "--set", "Seq. On 1=1",
+                             "--set", "Mode 1=4", "--set", "Msg. Len.0=50", "--hold", "60,64,67", "--out",
+                             path.string()});
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  EXPECT_TRUE(result.mOut.empty());
+  // 1.5 beats at Rate 16: 6 steps; a chord of three notes each, and lane 1's controller.
+  EXPECT_EQ(result.mErr, "rendered 1.5 beats (48000 samples): 18 note-ons, 18 note-offs, 6 controller messages\n");
+  std::ifstream file(path, std::ios::binary);
+  std::string head(4, '\0');
+  file.read(head.data(), 4);
+  EXPECT_EQ(head, "MThd");
+}
+
+TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
+{
+  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "bad_input.mid";
+  struct Case
+  {
+    std::vector<std::string> mArgs;
+    const char* mMessage;
+  };
+  const Case cases[] = {
+    {{"render", "--loud"}, "ostrilon-host: unknown option '--loud'\n"},
+    {{"render", "--set", "Stepz 0=4"}, "ostrilon-host: --set: unknown parameter 'Stepz 0'\n"},
+    {{"render", "--set", "Steps 0=four"}, "ostrilon-host: --set: value 'four' of 'Steps 0' is not a number\n"},
+    {{"render", "--set", "Steps 0"}, "ostrilon-host: --set: expects \"NAME=VALUE\", got 'Steps 0'\n"},
+    {{"render", "--tempo", "0"}, "ostrilon-host: --tempo: must be above 0, got 0\n"},
+    {{"render", "--tempo", "nan"}, "ostrilon-host: --tempo: 'nan' is not a number\n"},
+    {{"render", "--beats", "-2"}, "ostrilon-host: --beats: must be above 0, got -2\n"},
+    {{"render", "--block", "0"}, "ostrilon-host: --block: must be above 0, got 0\n"},
+    {{"render", "--block", "2.5"}, "ostrilon-host: --block: must be a whole number from 1 to 8192, got 2.5\n"},
+    {{"render", "--sample-rate", "-48000"}, "ostrilon-host: --sample-rate: must be above 0, got -48000\n"},
+    {{"render", "--hold", "60,x"}, "ostrilon-host: --hold: 'x' is not a note number from 0 to 127\n"},
+    {{"render", "--hold", "128"}, "ostrilon-host: --hold: '128' is not a note number from 0 to 127\n"},
+    {{"render", "--start"}, "ostrilon-host: --start: missing value\n"},
+    {{"play"}, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    std::filesystem::remove(path);
+    std::vector<std::string> args{c.mArgs.front(), "--out", path.string()};
+    args.insert(args.end(), c.mArgs.begin() + 1, c.mArgs.end());
+    const Result result = RunCommand(args);
+    EXPECT_EQ(result.mStatus, 2) << c.mArgs.back();
+    if (c.mMessage)
+    {
+      EXPECT_EQ(result.mErr, c.mMessage);
+    }
+    EXPECT_TRUE(result.mOut.empty());
+    EXPECT_FALSE(std::filesystem::exists(path)) << c.mArgs.back();
+  }
+}
+
+TEST(RenderCommand, AnOutputFileThatCannotBeWrittenFails)
+{
+  const Result result = RunCommand({"render", "--beats", "1", "--out", "/nonexistent-folder/x.mid"});
+  EXPECT_EQ(result.mStatus, 1);
+  EXPECT_NE(result.mErr.find("cannot write '/nonexistent-folder/x.mid'"), std::string::npos);
+}
+
+} // namespace
+} // namespace ostrilon

@@ -1,0 +1,244 @@
+#include "plugin/parameter_ids.h"
+#include "plugin_session.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ostrilon {
+namespace {
+
+// At 48 kHz and 120 BPM a beat is 24000 samples; Rate 16 makes a step 6000.
+constexpr int64_t kStep = 6000;
+
+TEST(BlockRendering, DefaultInstancePlaysNote100EverySixteenthFromSampleZero)
+{
+  PluginSession session;
+  session.Play(4 * 24000);
+  const std::vector<TimedMidi> ons = session.NoteOns();
+  const std::vector<TimedMidi> offs = session.NoteOffs();
+  ASSERT_EQ(ons.size(), 16u);
+  ASSERT_EQ(offs.size(), 16u);
+  for (size_t i = 0; i < ons.size(); ++i)
+  {
+    EXPECT_EQ(ons[i], (TimedMidi{static_cast<int64_t>(i) * kStep, 0x90, 100, 100}));
+    EXPECT_EQ(offs[i], (TimedMidi{static_cast<int64_t>(i) * kStep + kStep - 1, 0x80, 100, 0}));
+  }
+  EXPECT_TRUE(session.Host().Ledger().Holds());
+  EXPECT_TRUE(session.Host().LastBlockSilent());
+  EXPECT_EQ(session.Plugin().mHostTempo.load(), 120.0);
+  EXPECT_TRUE(session.Plugin().mHostRunning.load());
+}
+
+TEST(BlockRendering, NoteOffsFallAtTheLengthsSample)
+{
+  struct Case
+  {
+    double mLength;
+    int64_t mOffAfter;
+  };
+  for (const Case& c : {Case{100, 5999}, Case{50, 2999}, Case{25, 1499}, Case{10, 599}})
+  {
+    PluginSession session;
+    session.Set("Msg. Len.0", c.mLength);
+    session.Play(2 * kStep);
+    const std::vector<TimedMidi> offs = session.NoteOffs();
+    ASSERT_EQ(offs.size(), 2u) << c.mLength;
+    EXPECT_EQ(offs[0].mSample, c.mOffAfter) << c.mLength;
+    EXPECT_EQ(offs[1].mSample, kStep + c.mOffAfter) << c.mLength;
+  }
+}
+
+TEST(BlockRendering, OutputLaneLetsOnlyThatLaneReachTheHost)
+{
+  PluginSession session;
+  session.Set("Seq. On 4", 1);
+  session.Set("Msg. Num. 4", 64);
+  session.Set("Output lane", 5);
+  session.Play(4 * kStep);
+  ASSERT_FALSE(session.NoteOns().empty());
+  for (const TimedMidi& message : session.Host().Output())
+  {
+    EXPECT_EQ(message.Channel(), 4);
+    EXPECT_EQ(message.mData1, 64);
+  }
+  EXPECT_TRUE(session.Host().Ledger().Holds());
+}
+
+TEST(BlockRendering, SwitchingTheOutputLaneReleasesTheNotesOfTheLaneThatWasOutput)
+{
+  PluginSession session;
+  session.Set("Seq. On 2", 1);
+  session.Set("Seq. On 6", 1);
+  session.Set("Output lane", 3); // lane 2 (0-based)
+  session.Play(kStep + 100);     // lane 2's second note sounds
+  ASSERT_TRUE(session.Host().Ledger().IsSounding(2, 100));
+  const int64_t switchAt = session.Host().SampleTime();
+
+  session.Set("Output lane", 7);
+  session.Host().ProcessBlock();
+  std::vector<TimedMidi> atSwitch;
+  for (const TimedMidi& message : session.Host().Output())
+  {
+    if (message.mSample == switchAt)
+      atSwitch.push_back(message);
+  }
+  ASSERT_EQ(atSwitch.size(), 1u);
+  EXPECT_EQ(atSwitch[0], (TimedMidi{switchAt, 0x82, 100, 0}));
+  EXPECT_FALSE(session.Host().Ledger().IsSounding(2, 100));
+  // Lane 6 is re-armed in the same block and reaches the host from its next step.
+  session.Host().Run(kStep);
+  bool lane6 = false;
+  for (const TimedMidi& message : session.NoteOns())
+    lane6 = lane6 || message.Channel() == 6;
+  EXPECT_TRUE(lane6);
+  EXPECT_TRUE(session.Host().Ledger().Holds());
+}
+
+TEST(BlockRendering, StopReleasesAtOffsetZeroAndRestartInPlaceWaitsForTheNextStep)
+{
+  PluginSession session;
+  session.Play(3 * kStep + 100); // step 3 sounding
+  session.Host().SetPlaying(false);
+  const int64_t stopAt = session.Host().SampleTime();
+  session.Host().ProcessBlock();
+  ASSERT_FALSE(session.NoteOffs().empty());
+  EXPECT_EQ(session.NoteOffs().back(), (TimedMidi{stopAt, 0x80, 100, 0}));
+  EXPECT_TRUE(session.Host().Ledger().Holds());
+  EXPECT_FALSE(session.Plugin().mHostRunning.load());
+
+  // Starting again without moving: nothing at step 3; step 4 plays when the
+  // position, frozen at 18100 / 24000 beats while stopped, reaches beat 1.
+  session.Host().ClearOutput();
+  session.Host().SetPlaying(true);
+  session.Host().Run(kStep);
+  const std::vector<TimedMidi> ons = session.NoteOns();
+  ASSERT_EQ(ons.size(), 1u);
+  EXPECT_EQ(ons[0].mSample, stopAt + 512 + (24000 - stopAt));
+}
+
+TEST(BlockRendering, SoloArmsOnlySoloedLanesThatAreSwitchedOn)
+{
+  PluginSession session;
+  session.Set("Seq. On 1", 1);
+  session.Set("Seq. On 2", 1);
+  session.Set("Solo 2", 1); // lane 1
+  session.Set("Solo 4", 1); // lane 3, switched off
+  session.Play(4 * kStep);
+  ASSERT_FALSE(session.NoteOns().empty());
+  for (const TimedMidi& message : session.NoteOns())
+    EXPECT_EQ(message.Channel(), 1);
+}
+
+TEST(BlockRendering, NoLaneArmsBeforeBeatZeroOrWithoutAReportedPosition)
+{
+  PluginSession preRoll;
+  preRoll.Play(48000, -1.0);
+  ASSERT_FALSE(preRoll.NoteOns().empty());
+  EXPECT_EQ(preRoll.NoteOns().front().mSample, (24000 + 511) / 512 * 512)
+    << "the first block that starts at or after beat 0";
+
+  PluginSession unreported;
+  unreported.Host().ReportPosition(false);
+  unreported.Play(4 * kStep);
+  EXPECT_TRUE(unreported.Host().Output().empty());
+}
+
+TEST(BlockRendering, ABlockWithoutAUsableClockStopsEveryLane)
+{
+  const double cases[] = {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          1e-6 /* a beat longer than 32 bits of samples */};
+  for (double tempo : cases)
+  {
+    PluginSession session;
+    session.Play(kStep + 10);
+    ASSERT_TRUE(session.Host().Ledger().IsSounding(0, 100));
+    session.Host().SetTempo(tempo);
+    const int64_t at = session.Host().SampleTime();
+    session.Host().Run(4 * kStep);
+    EXPECT_EQ(session.NoteOffs().back(), (TimedMidi{at, 0x80, 100, 0})) << tempo;
+    EXPECT_EQ(session.NoteOns().size(), 2u) << tempo;
+    EXPECT_FALSE(session.Plugin().mEngine.GetLane(0).IsArmed()) << tempo;
+    EXPECT_TRUE(session.Host().Ledger().Holds()) << tempo;
+
+    // With a tempo (and a position) again the lane plays on.
+    session.Host().SetTempo(120.0);
+    session.Host().SetPosition(2.0);
+    session.Host().Run(2 * kStep);
+    EXPECT_GT(session.NoteOns().size(), 2u) << tempo;
+  }
+}
+
+TEST(BlockRendering, TheSameNoteOnTwoLanesSoundsOnEach)
+{
+  PluginSession session;
+  session.Set("Seq. On 1", 1);
+  session.Set("Chan. 1", 1); // lane 1 plays channel 1 like lane 0
+  session.Set("Msg. Len.0", 100);
+  session.Play(kStep);
+  const std::vector<TimedMidi> ons = session.NoteOns();
+  ASSERT_EQ(ons.size(), 2u);
+  EXPECT_EQ(ons[0], ons[1]);
+  EXPECT_EQ(session.NoteOffs().size(), 2u);
+}
+
+TEST(BlockRendering, ARetriggeredNoteIsReleasedRightBeforeItsNewNoteOn)
+{
+  // The note's length was counted at 120 BPM; at 240 BPM the next step comes
+  // while it still sounds.
+  PluginSession session;
+  session.Play(512);
+  session.Host().SetTempo(240.0);
+  session.Host().Run(kStep);
+  const std::vector<TimedMidi>& output = session.Host().Output();
+  ASSERT_GE(output.size(), 3u);
+  EXPECT_EQ(output[0], (TimedMidi{0, 0x90, 100, 100}));
+  const int64_t second = 512 + (6000 - 512) / 2; // the rest of step 0 at double speed
+  EXPECT_EQ(output[1], (TimedMidi{second, 0x80, 100, 0}));
+  EXPECT_EQ(output[2], (TimedMidi{second, 0x90, 100, 100}));
+  EXPECT_TRUE(session.Host().Ledger().Holds());
+}
+
+TEST(BlockRendering, AudioOutputIsSilenceAndAZeroFrameBlockPublishesTheTransport)
+{
+  PluginSession session;
+  session.Host().SetTempo(90.0);
+  session.Host().SetPlaying(true);
+  session.Host().ProcessBlock(0);
+  EXPECT_EQ(session.Plugin().mHostTempo.load(), 90.0);
+  EXPECT_TRUE(session.Plugin().mHostRunning.load());
+  EXPECT_TRUE(session.Host().Output().empty());
+  session.Host().ProcessBlock(100);
+  EXPECT_TRUE(session.Host().LastBlockSilent());
+}
+
+TEST(BlockRendering, ProcessingResetSizesLaneQueuesForTheBlockSize)
+{
+  struct Case
+  {
+    int mBlock;
+    int mCapacity;
+  };
+  for (const Case& c : {Case{512, 16896}, Case{1, 512}, Case{0, 512}, Case{64, 2560}})
+  {
+    HeadlessHost::Options options;
+    options.mBlockSize = c.mBlock;
+    PluginSession session(options);
+    for (int lane = 0; lane < kLaneCount; ++lane)
+      EXPECT_EQ(session.Plugin().mEngine.GetLane(lane).GetOutputQueue().GetSize(), c.mCapacity) << c.mBlock;
+  }
+}
+
+TEST(BlockRendering, ABlockSizeWhoseQueuesWouldOverflowKeepsTheCapacities)
+{
+  PluginSession session;
+  VaskorOstrilon& plugin = session.Plugin();
+  ASSERT_EQ(plugin.SetupProcessing({48000.0, INT32_MAX}), kResultOk);
+  for (int lane = 0; lane < kLaneCount; ++lane)
+    EXPECT_EQ(plugin.mEngine.GetLane(lane).GetOutputQueue().GetSize(), 16896);
+  ASSERT_EQ(plugin.SetupProcessing({48000.0, 512}), kResultOk);
+  session.Play(2 * kStep);
+  EXPECT_EQ(session.NoteOns().size(), 2u);
+}
+
+} // namespace
+} // namespace ostrilon
