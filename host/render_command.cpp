@@ -2,10 +2,14 @@
 
 #include "host/headless_host.h"
 #include "host/midi_file_writer.h"
+#include "host/state_stream.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -17,11 +21,13 @@ namespace {
 constexpr int kMaxBlockSize = 8192;
 constexpr double kMaxSampleRate = 1'000'000.0;
 constexpr int64_t kMaxRenderSamples = 100'000'000;
+// A state document of every parameter is about 17 KB.
+constexpr uintmax_t kMaxStateFileBytes = 16u << 20;
 
 const char kUsage[] =
   "usage: ostrilon-host render [--sample-rate HZ] [--block N] [--tempo BPM] [--beats B] [--start PPQ]\n"
-  "                            [--host NAME] [--set \"NAME=VALUE\"]... [--hold N[,N...]] [--events]"
-  " [--out FILE.mid]\n";
+  "                            [--host NAME] [--state FILE] [--set \"NAME=VALUE\"]... [--hold N[,N...]]\n"
+  "                            [--events] [--out FILE.mid] [--save-state FILE]\n";
 
 struct RenderOptions
 {
@@ -35,6 +41,8 @@ struct RenderOptions
   std::vector<int> mHeld;
   bool mEvents = false;
   std::string mOutPath;
+  std::string mStatePath;
+  std::string mSaveStatePath;
 };
 
 class BadInput
@@ -147,6 +155,18 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
       if (options.mOutPath.empty())
         throw BadInput("--out: missing file name");
     }
+    else if (option == "--state")
+    {
+      options.mStatePath = value();
+      if (options.mStatePath.empty())
+        throw BadInput("--state: missing file name");
+    }
+    else if (option == "--save-state")
+    {
+      options.mSaveStatePath = value();
+      if (options.mSaveStatePath.empty())
+        throw BadInput("--save-state: missing file name");
+    }
     else
       throw BadInput("unknown option '" + option + "'");
   }
@@ -154,6 +174,22 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
   if (!(samples <= static_cast<double>(kMaxRenderSamples)))
     throw BadInput("--beats: the render would be longer than " + std::to_string(kMaxRenderSamples) + " samples");
   return options;
+}
+
+// The whole of a regular file of at most maxBytes, or nothing.
+std::optional<std::string> ReadSmallFile(const std::string& path, uintmax_t maxBytes)
+{
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return std::nullopt;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > maxBytes)
+    return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad() || text.size() > maxBytes)
+    return std::nullopt;
+  return text;
 }
 
 int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& out, std::ostream& err)
@@ -168,6 +204,22 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
   {
     err << "ostrilon-host: " << error << "\n";
     return 1;
+  }
+
+  if (!options.mStatePath.empty())
+  {
+    const std::optional<std::string> document = ReadSmallFile(options.mStatePath, kMaxStateFileBytes);
+    if (!document)
+    {
+      err << "ostrilon-host: --state: cannot read '" << options.mStatePath << "' (a regular file of at most "
+          << (kMaxStateFileBytes >> 20) << " MiB)\n";
+      return 2;
+    }
+    if (!host->RestoreState(StateStreamForDocument(*document)))
+    {
+      err << "ostrilon-host: --state: '" << options.mStatePath << "' is no state document the plug-in can use\n";
+      return 2;
+    }
   }
 
   for (const auto& [name, plain] : options.mSets)
@@ -212,6 +264,15 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
   {
     err << "ostrilon-host: cannot write '" << options.mOutPath << "'\n";
     status = 1;
+  }
+  if (!options.mSaveStatePath.empty())
+  {
+    const std::optional<std::string> document = DocumentInStateStream(host->SaveState());
+    if (!document || !WriteFileBytes(options.mSaveStatePath, std::vector<uint8_t>(document->begin(), document->end())))
+    {
+      err << "ostrilon-host: cannot write the state to '" << options.mSaveStatePath << "'\n";
+      status = 1;
+    }
   }
   for (const std::string& violation : host->Ledger().Violations())
   {
