@@ -94,6 +94,13 @@ void IParam::Set(double value)
   mValue.exchange(Constrain(value));
 }
 
+bool IParam::SetIfUnchanged(double expected, double value)
+{
+  if (!std::isfinite(value))
+    return false;
+  return mValue.compare_exchange_strong(expected, Constrain(value));
+}
+
 void IParam::SetNormalized(double normalized)
 {
   if (!std::isfinite(normalized))

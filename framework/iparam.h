@@ -67,6 +67,10 @@ public:
   // Stores the plain value that a normalised value stands for (see FromNormalized).
   void SetNormalized(double normalized);
   void SetToDefault() { Set(mDefault); }
+  // Stores value constrained, but only while the parameter still holds
+  // expected (compared bit for bit). False, with nothing stored, when another
+  // set came first or the value is not finite.
+  bool SetIfUnchanged(double expected, double value);
 
   // Rounds to the nearest whole step (halves away from zero) when stepped, then
   // clamps to [min, max]. Not defined for values that are not finite.

@@ -74,6 +74,8 @@ HeadlessHost::~HeadlessHost()
 
 bool HeadlessHost::SetUp(std::string* error)
 {
+  if (mOptions.mBeforeInitialize)
+    mOptions.mBeforeInitialize(*mProcessor);
   if (mComponent->Initialize(mOptions.mHostName.c_str()) != kResultOk)
   {
     *error = "the plug-in refused initialisation";

@@ -6,6 +6,7 @@
 #include "host/timed_midi.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ public:
     std::string mHostName = "Headless";
     double mSampleRate = 48000.0;
     int mBlockSize = 512;
+    // Runs on the new instance before the host initialises it (and so before
+    // the host is identified), as a host restoring a saved project does.
+    std::function<void(IAudioProcessor&)> mBeforeInitialize;
   };
 
   struct Edit

@@ -2,8 +2,11 @@
 
 #include "host/headless_host.h"
 #include "host/midi_file_writer.h"
+#include "host/multi_instance_host.h"
+#include "host/output_path_pattern.h"
 #include "host/state_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -21,13 +24,17 @@ namespace {
 constexpr int kMaxBlockSize = 8192;
 constexpr double kMaxSampleRate = 1'000'000.0;
 constexpr int64_t kMaxRenderSamples = 100'000'000;
-// A state document of every parameter is about 17 KB.
+constexpr int kMaxInstances = 1024;
+// A state document of every parameter is about 13 KB.
 constexpr uintmax_t kMaxStateFileBytes = 16u << 20;
 
 const char kUsage[] =
   "usage: ostrilon-host render [--sample-rate HZ] [--block N] [--tempo BPM] [--beats B] [--start PPQ]\n"
   "                            [--host NAME] [--state FILE] [--set \"NAME=VALUE\"]... [--hold N[,N...]]\n"
-  "                            [--events] [--out FILE.mid] [--save-state FILE]\n";
+  "                            [--events] [--out FILE.mid] [--save-state FILE]\n"
+  "                            [--instances N]   (several instances in one process; --out and --save-state\n"
+  "                                               then name one file per instance with one %d, as in\n"
+  "                                               out-%d.mid)\n";
 
 struct RenderOptions
 {
@@ -41,8 +48,12 @@ struct RenderOptions
   std::vector<int> mHeld;
   bool mEvents = false;
   std::string mOutPath;
+  // The state document restored before rendering, and where it is saved afterwards.
   std::string mStatePath;
   std::string mSaveStatePath;
+  // Set by --instances: one line per instance tells its link group and output lane.
+  bool mReportInstances = false;
+  int mInstances = 1;
 };
 
 class BadInput
@@ -167,13 +178,41 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
       if (options.mSaveStatePath.empty())
         throw BadInput("--save-state: missing file name");
     }
+    else if (option == "--instances")
+    {
+      const double count = PositiveArgument(option, value());
+      if (count != std::floor(count) || count > kMaxInstances)
+        throw BadInput("--instances: must be a whole number from 1 to " + std::to_string(kMaxInstances) + ", got " +
+                       args[i]);
+      options.mInstances = static_cast<int>(count);
+      options.mReportInstances = true;
+    }
     else
       throw BadInput("unknown option '" + option + "'");
   }
+  const auto checkPerInstancePath = [&options](const std::string& name, const std::string& path) {
+    if (path.find('%') != std::string::npos)
+    {
+      if (!OutputPathPattern::Parse(path))
+        throw BadInput(name + ": '" + path + "' must hold exactly one %d (the instance number) and no other %");
+    }
+    else if (!path.empty() && options.mInstances > 1)
+      throw BadInput(name + ": several instances need one %d in the file name for the instance number, got '" +
+                     path + "'");
+  };
+  checkPerInstancePath("--out", options.mOutPath);
+  checkPerInstancePath("--save-state", options.mSaveStatePath);
   const double samples = std::round(options.mBeats * 60.0 / options.mTempo * options.mSampleRate);
   if (!(samples <= static_cast<double>(kMaxRenderSamples)))
     throw BadInput("--beats: the render would be longer than " + std::to_string(kMaxRenderSamples) + " samples");
   return options;
+}
+
+// The plain value of a parameter as the host's edit controller shows it.
+double ControllerPlain(HeadlessHost& host, int id)
+{
+  IEditController& controller = host.Controller();
+  return controller.NormalizedParamToPlain(id, controller.GetParamNormalized(id));
 }
 
 // The whole of a regular file of at most maxBytes, or nothing.
@@ -198,14 +237,21 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
   hostOptions.mHostName = options.mHostName;
   hostOptions.mSampleRate = options.mSampleRate;
   hostOptions.mBlockSize = options.mBlockSize;
-  std::string error;
-  std::unique_ptr<HeadlessHost> host = HeadlessHost::Create(factory, hostOptions, &error);
-  if (!host)
+
+  // Every instance gets its own UI thread and audio thread, as in a DAW.
+  MultiInstanceHost rack(factory);
+  for (int instance = 0; instance < options.mInstances; ++instance)
   {
-    err << "ostrilon-host: " << error << "\n";
-    return 1;
+    std::string error;
+    if (rack.Add(hostOptions, &error) < 0)
+    {
+      err << "ostrilon-host: " << error << "\n";
+      return 1;
+    }
   }
 
+  // The saved project's state reaches every instance on its UI thread, as a
+  // host reopening a project hands it over.
   if (!options.mStatePath.empty())
   {
     const std::optional<std::string> document = ReadSmallFile(options.mStatePath, kMaxStateFileBytes);
@@ -215,79 +261,142 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
           << (kMaxStateFileBytes >> 20) << " MiB)\n";
       return 2;
     }
-    if (!host->RestoreState(StateStreamForDocument(*document)))
+    const std::vector<uint8_t> stream = StateStreamForDocument(*document);
+    bool restored = true;
+    for (int instance = 0; instance < rack.Count(); ++instance)
+      rack.OnUiThread(instance, [&](HeadlessHost& host) { restored = host.RestoreState(stream) && restored; });
+    if (!restored)
     {
       err << "ostrilon-host: --state: '" << options.mStatePath << "' is no state document the plug-in can use\n";
       return 2;
     }
   }
 
+  std::vector<int> setIds;
   for (const auto& [name, plain] : options.mSets)
   {
-    const int id = host->FindParameter(name);
+    const int id = rack.Host(0).FindParameter(name);
     if (id < 0)
     {
       err << "ostrilon-host: --set: unknown parameter '" << name << "'\n";
       return 2;
     }
-    host->SetParameterPlain(id, plain);
+    setIds.push_back(id);
   }
-  for (int note : options.mHeld)
-    host->SendMidi(0, 0x90, static_cast<uint8_t>(note), 100);
+  for (int instance = 0; instance < rack.Count(); ++instance)
+  {
+    rack.OnAudioThread(instance, [&](HeadlessHost& host) {
+      for (size_t i = 0; i < setIds.size(); ++i)
+        host.SetParameterPlain(setIds[i], options.mSets[i].second);
+      for (int note : options.mHeld)
+        host.SendMidi(0, 0x90, static_cast<uint8_t>(note), 100);
+      host.SetTempo(options.mTempo);
+      host.SetPosition(options.mStart);
+      host.SetPlaying(true);
+    });
+  }
 
-  host->SetTempo(options.mTempo);
-  host->SetPosition(options.mStart);
-  host->SetPlaying(true);
+  // All instances render in step; between blocks their UI threads catch up
+  // with the time that passed, so the editor timers (and link groups) run.
   const int64_t samples = static_cast<int64_t>(std::round(options.mBeats * 60.0 / options.mTempo * options.mSampleRate));
-  host->Run(samples);
+  int64_t done = 0;
+  int64_t uiMs = 0;
+  while (done < samples)
+  {
+    const int frames = static_cast<int>(std::min<int64_t>(samples - done, options.mBlockSize));
+    rack.ProcessAllBlocks(frames);
+    done += frames;
+    const int64_t nowMs = static_cast<int64_t>(static_cast<double>(done) * 1000.0 / options.mSampleRate);
+    if (nowMs > uiMs)
+    {
+      rack.AdvanceAllUiTime(static_cast<int>(nowMs - uiMs));
+      uiMs = nowMs;
+    }
+  }
   // Stopping the transport releases whatever still sounds, at the render's end.
-  host->SetPlaying(false);
-  host->ProcessBlock(1);
+  for (int instance = 0; instance < rack.Count(); ++instance)
+    rack.OnAudioThread(instance, [](HeadlessHost& host) { host.SetPlaying(false); });
+  rack.ProcessAllBlocks(1);
 
+  const std::optional<OutputPathPattern> pattern = OutputPathPattern::Parse(options.mOutPath);
+  const std::optional<OutputPathPattern> statePattern = OutputPathPattern::Parse(options.mSaveStatePath);
+  const bool several = rack.Count() > 1;
+  int status = 0;
   int noteOns = 0;
   int noteOffs = 0;
   int controllers = 0;
-  for (const TimedMidi& message : host->Output())
+  for (int instance = 0; instance < rack.Count(); ++instance)
   {
-    noteOns += message.IsNoteOn() ? 1 : 0;
-    noteOffs += message.IsNoteOff() ? 1 : 0;
-    controllers += message.IsController() ? 1 : 0;
-    if (options.mEvents)
-      out << message.mSample << ' ' << int{message.mStatus} << ' ' << int{message.mData1} << ' '
-          << int{message.mData2} << '\n';
-  }
-  out.flush();
-
-  int status = 0;
-  if (!options.mOutPath.empty() &&
-      !WriteFileBytes(options.mOutPath, BuildMidiFile(host->Output(), options.mTempo, options.mSampleRate)))
-  {
-    err << "ostrilon-host: cannot write '" << options.mOutPath << "'\n";
-    status = 1;
-  }
-  if (!options.mSaveStatePath.empty())
-  {
-    const std::optional<std::string> document = DocumentInStateStream(host->SaveState());
-    if (!document || !WriteFileBytes(options.mSaveStatePath, std::vector<uint8_t>(document->begin(), document->end())))
+    HeadlessHost& host = rack.Host(instance);
+    const int number = instance + 1;
+    const std::string who = several ? "instance " + std::to_string(number) + ": " : "";
+    int ons = 0;
+    int offs = 0;
+    int ccs = 0;
+    for (const TimedMidi& message : host.Output())
     {
-      err << "ostrilon-host: cannot write the state to '" << options.mSaveStatePath << "'\n";
+      ons += message.IsNoteOn() ? 1 : 0;
+      offs += message.IsNoteOff() ? 1 : 0;
+      ccs += message.IsController() ? 1 : 0;
+      if (options.mEvents)
+      {
+        if (several)
+          out << number << ' ';
+        out << message.mSample << ' ' << int{message.mStatus} << ' ' << int{message.mData1} << ' '
+            << int{message.mData2} << '\n';
+      }
+    }
+    noteOns += ons;
+    noteOffs += offs;
+    controllers += ccs;
+    if (options.mReportInstances)
+    {
+      const int group = static_cast<int>(ControllerPlain(host, host.FindParameter("Link group")));
+      const int lane = static_cast<int>(ControllerPlain(host, host.FindParameter("Output lane")));
+      out << "instance " << number << ": link group " << group << ", output lane " << lane << ", " << ons
+          << " note-ons, " << offs << " note-offs, " << ccs << " controller messages\n";
+    }
+
+    if (!options.mOutPath.empty())
+    {
+      const std::string path = pattern ? pattern->PathFor(number) : options.mOutPath;
+      if (!WriteFileBytes(path, BuildMidiFile(host.Output(), options.mTempo, options.mSampleRate)))
+      {
+        err << "ostrilon-host: cannot write '" << path << "'\n";
+        status = 1;
+      }
+    }
+    if (!options.mSaveStatePath.empty())
+    {
+      const std::string path = statePattern ? statePattern->PathFor(number) : options.mSaveStatePath;
+      std::vector<uint8_t> stream;
+      rack.OnUiThread(instance, [&stream](HeadlessHost& onUi) { stream = onUi.SaveState(); });
+      const std::optional<std::string> document = DocumentInStateStream(stream);
+      if (!document || !WriteFileBytes(path, std::vector<uint8_t>(document->begin(), document->end())))
+      {
+        err << "ostrilon-host: cannot write the state to '" << path << "'\n";
+        status = 1;
+      }
+    }
+    for (const std::string& violation : host.Ledger().Violations())
+    {
+      err << "ostrilon-host: " << who << "note ledger: " << violation << "\n";
+      status = 1;
+    }
+    if (host.RefusedEvents() > 0)
+    {
+      err << "ostrilon-host: " << who << host.RefusedEvents() << " output events did not fit the host's event list\n";
       status = 1;
     }
   }
-  for (const std::string& violation : host->Ledger().Violations())
-  {
-    err << "ostrilon-host: note ledger: " << violation << "\n";
-    status = 1;
-  }
-  if (host->RefusedEvents() > 0)
-  {
-    err << "ostrilon-host: " << host->RefusedEvents() << " output events did not fit the host's event list\n";
-    status = 1;
-  }
+  out.flush();
+
   std::ostringstream beats;
   beats << options.mBeats;
-  err << "rendered " << beats.str() << " beats (" << samples << " samples): " << noteOns << " note-ons, " << noteOffs
-      << " note-offs, " << controllers << " controller messages\n";
+  err << "rendered " << beats.str() << " beats (" << samples << " samples)";
+  if (several)
+    err << " on " << rack.Count() << " instances";
+  err << ": " << noteOns << " note-ons, " << noteOffs << " note-offs, " << controllers << " controller messages\n";
   return status;
 }
 

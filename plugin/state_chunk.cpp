@@ -99,7 +99,7 @@ void VaskorOstrilon::ApplyRestoredState(const std::vector<ParamAssignment>& valu
     const IParam* param = GetParam(index);
     SetControllerParameter(index, std::clamp(param->ToNormalized(param->Constrain(param->Value())), 0.0, 1.0));
   }
-  mLinkReattach.exchange(true);
+  RequestLinkReattach();
 }
 
 } // namespace ostrilon

@@ -20,8 +20,11 @@ VaskorOstrilon::VaskorOstrilon(const InstanceInfo& info)
 
 VaskorOstrilon::~VaskorOstrilon()
 {
-  // No tick may reach members that are being destroyed.
+  // No tick may reach members that are being destroyed. Then the instance
+  // leaves its link group for good (its node leaves the registry when the
+  // members go), so the group's slot count returns to 0 with its last member.
   StopEditorTimer();
+  LeaveLinkGroup();
 }
 
 void VaskorOstrilon::MarkParameterForEditor(int index, ParamChangeSource source)

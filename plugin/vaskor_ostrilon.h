@@ -6,6 +6,7 @@
 #include "framework/iplug_vst3.h"
 #include "framework/realtime.h"
 #include "plugin/link_group_node.h"
+#include "plugin/link_group_store.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/parameter_values.h"
 #include "plugin/sounding_note_table.h"
@@ -27,8 +28,9 @@ using NoteModeMask = std::atomic<uint32_t>;
 
 // The plug-in: one object per instance the host creates. Owns the sequencer
 // engine and the 16 lane LFOs, turns parameter changes into engine settings,
-// and renders the lanes' MIDI in time with the host's transport.
-class VaskorOstrilon final : public IPlugVST3
+// renders the lanes' MIDI in time with the host's transport, and shares its
+// per-lane values with the other members of its link group.
+class VaskorOstrilon final : public IPlugVST3, public LinkGroupMember
 {
 public:
   explicit VaskorOstrilon(const InstanceInfo& info);
@@ -36,8 +38,14 @@ public:
 
   // Parameter changes (any thread that delivers one).
   void HandleParameterChange(int index) override;
-  void ApplyParamToEngine(int index);
+  void ApplyParamToEngine(int index) override;
   void SetLaneNoteModeBit(int lane, bool inNoteMode);
+
+  // Host identification: in Ableton Live the instance enters the link
+  // registry and may be given a link group and output lane.
+  void HandleHostLookup() override;
+  // The UI thread's pass every editor timer tick; the link-group exchange runs first.
+  void RunUiPump() override;
 
   // Editor marks.
   void MarkParameterForEditor(int index, ParamChangeSource source) override;
@@ -70,9 +78,7 @@ public:
   MidiLearnWord mMidiLearn{0};
   std::atomic<int32_t> mLearnGeneration{0};
   NoteModeMask mNoteModeMask{0xFFFF};
-  std::array<double, kLinkedParamCount> mLinkSnapshot{};
-  int32_t mLinkSlot = -1;
-  std::atomic<bool> mLinkReattach{false};
+  // mLinkSnapshot, mLinkSlot and mLinkReattach: see LinkGroupMember.
   std::atomic<int32_t> mOutputLane{0};
   int32_t mLastOutputLane = 0;
   SoundingNoteTable mSoundingNotes;
@@ -98,6 +104,18 @@ public:
   std::array<std::atomic<double>, kLaneCount> mLfoAmount{};
   std::atomic<double> mHostTempo{120.0};
   std::atomic<bool> mHostRunning{false};
+
+protected:
+  // The parameters as the link-group exchange sees them.
+  double LinkedValue(int index) const override;
+  double ConstrainLinkedValue(int index, double plain) const override;
+  double LinkedValueToNormalised(int index, double plain) const override;
+  double LinkedValueFromNormalised(int index, double normalised) const override;
+  bool ReplaceLinkedValue(int index, double expected, double desired) override;
+  void MirrorLinkedValue(int index, double normalised) override;
+  double LinkGroupValue() const override;
+  double OutputLaneValue() const override;
+  std::atomic<int32_t>& LinkWord() override;
 
 private:
   ParameterNames NamesOfParameters() const;

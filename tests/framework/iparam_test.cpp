@@ -37,6 +37,19 @@ TEST(IParam, ValuesThatAreNotFiniteAreNeverStored)
   }
 }
 
+TEST(IParam, SetIfUnchangedStoresOnlyOverTheValueItExpects)
+{
+  IParam steps;
+  steps.DefineIntParameter("Steps", 16, 2, 32);
+  EXPECT_TRUE(steps.SetIfUnchanged(16, 8.4));
+  EXPECT_EQ(steps.Value(), 8) << "stored constrained";
+  // Someone else set the value first: it stays.
+  EXPECT_FALSE(steps.SetIfUnchanged(16, 12));
+  EXPECT_EQ(steps.Value(), 8);
+  EXPECT_FALSE(steps.SetIfUnchanged(8, std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ(steps.Value(), 8);
+}
+
 TEST(IParam, LinearShapeMapsBothWays)
 {
   IParam steps;

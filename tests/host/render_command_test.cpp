@@ -143,6 +143,29 @@ TEST(RenderCommand, SavesTheStateDocumentAndRendersFromARestoredOne)
   EXPECT_EQ(ReadFile(resaved), document);
 }
 
+TEST(RenderCommand, SeveralInstancesRestoreTheStateAndSaveOneStateEach)
+{
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir());
+  const std::filesystem::path state = folder / "render_command_instances_state.json";
+  std::string document = ReadFile(std::string(OSTRILON_GOLDEN_DIR) + "/default_state.json");
+  const std::string solo = R"({"name":"Solo 1","value":0.0})";
+  document.replace(document.find(solo), solo.size(), R"({"name":"Solo 1","value":1.0})");
+  std::ofstream(state, std::ios::binary) << document;
+  for (int instance = 1; instance <= 2; ++instance)
+    std::filesystem::remove(folder / ("render_command_instance_" + std::to_string(instance) + ".json"));
+
+  const Result result = RunCommand({"render", "--beats", "1", "--instances", "2", "--state", state.string(),
+                                    "--save-state", (folder / "render_command_instance_%d.json").string()});
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  for (int instance = 1; instance <= 2; ++instance)
+    EXPECT_EQ(ReadFile(folder / ("render_command_instance_" + std::to_string(instance) + ".json")), document);
+
+  const Result oneName = RunCommand({"render", "--instances", "2", "--save-state", "saved.json"});
+  EXPECT_EQ(oneName.mStatus, 2);
+  EXPECT_EQ(oneName.mErr, "ostrilon-host: --save-state: several instances need one %d in the file name for the "
+                          "instance number, got 'saved.json'\n");
+}
+
 TEST(RenderCommand, AStateThatCannotBeUsedIsNamedOnOneLineAndNothingIsWritten)
 {
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir());

@@ -314,6 +314,34 @@ TEST(StateRestore, TheFirstUnusableStateFillsTheFrameworksFreePresetWithTheCurre
   EXPECT_EQ(std::memcmp(plugin.GetPreset(0).mChunk.Data(), current.Data(), static_cast<size_t>(current.Size())), 0);
 }
 
+TEST(StateRestore, OnlyAUsableStateRestoredBeforeTheHostIsKnownKeepsAnAbletonInstanceOutOfTheAutomaticGroups)
+{
+  auto restoredFirst = [](const std::string& document) {
+    HeadlessHost::Options options;
+    options.mHostName = "Ableton Live";
+    options.mBeforeInitialize = [document](IAudioProcessor& processor) {
+      void* component = nullptr;
+      ASSERT_EQ(processor.QueryInterface(kIComponentIid, &component), kResultOk);
+      HostStream stream(StateStreamForDocument(document));
+      static_cast<IComponent*>(component)->SetState(stream);
+      static_cast<IComponent*>(component)->Release();
+    };
+    return options;
+  };
+  auto groupAndLane = [](PluginSession& session) {
+    return std::make_pair(session.Value("Link group"), session.Value("Output lane"));
+  };
+
+  PluginSession kept(restoredFirst(Document(R"([{"name":"Steps 0","value":20.0}])")));
+  EXPECT_TRUE(kept.Plugin().mStateRestored.load());
+  EXPECT_EQ(groupAndLane(kept), std::make_pair(0.0, 0.0));
+  EXPECT_EQ(kept.Value("Steps 0"), 20.0);
+
+  PluginSession assigned(restoredFirst(Document("7")));
+  EXPECT_FALSE(assigned.Plugin().mStateRestored.load());
+  EXPECT_EQ(groupAndLane(assigned), std::make_pair(1.0, 1.0));
+}
+
 TEST(StateRestore, EveryRestoreEndsAMidiLearnForgetsTheSelectedPresetAndRefreshesThePresetList)
 {
   for (const std::string& text : {Document("[]"), std::string("not json")})

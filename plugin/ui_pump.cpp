@@ -1,0 +1,12 @@
+#include "plugin/vaskor_ostrilon.h"
+
+namespace ostrilon {
+
+void VaskorOstrilon::RunUiPump()
+{
+  // First, whether or not the editor is open: the instance follows its link
+  // group, so whatever reaches the editor below already holds the group's values.
+  SyncLinkGroup();
+}
+
+} // namespace ostrilon
