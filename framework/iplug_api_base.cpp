@@ -1,5 +1,6 @@
 #include "framework/iplug_api_base.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrilon {
@@ -8,6 +9,7 @@ IPlugAPIBase::IPlugAPIBase(const PluginConfig& config)
   : WebViewEditorDelegate(config.mParamCount)
   , mConfig(config)
   , mEditorTimer(kEditorTimerPeriodMs, [this] { EditorTimerTick(); })
+  , mPresets(static_cast<size_t>(std::max(config.mPresetCount, 0)))
 {
   SetEditorSize(config.mEditorWidth, config.mEditorHeight);
 }
@@ -66,6 +68,32 @@ void IPlugAPIBase::EditorTimerTick()
   while (mMidiToEditor.Pop(message))
     PostMidiMessage(message);
   RunUiPump();
+}
+
+void IPlugAPIBase::StoreStateInFreePreset(const char* name, int count)
+{
+  const std::lock_guard lock(mPresetsMutex);
+  for (int stored = 0; stored < count; ++stored)
+  {
+    const auto slot =
+      std::find_if(mPresets.begin(), mPresets.end(), [](const IPreset& preset) { return !preset.mInitialized; });
+    if (slot == mPresets.end())
+      return;
+    ByteBuffer chunk;
+    if (!WriteStateChunk(chunk))
+      return;
+    slot->mChunk = std::move(chunk);
+    slot->mName = name ? name : "Empty";
+    slot->mInitialized = true;
+  }
+}
+
+IPreset IPlugAPIBase::GetPreset(int index) const
+{
+  const std::lock_guard lock(mPresetsMutex);
+  if (index < 0 || index >= NPresets())
+    return {};
+  return mPresets[static_cast<size_t>(index)];
 }
 
 void IPlugAPIBase::SetHost(const char* hostName)

@@ -2,12 +2,15 @@
 
 #include "framework/editor_timer.h"
 #include "framework/host_id.h"
+#include "framework/iplug_preset.h"
 #include "framework/param_change_source.h"
 #include "framework/plugin_config.h"
 #include "framework/spsc_queue.h"
 #include "framework/web_view_editor_delegate.h"
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace ostrilon {
 
@@ -56,7 +59,22 @@ public:
   // Restores from the state at startPos; returns the position behind what was read.
   virtual int ReadStateChunk(const ByteBuffer& chunk, int startPos) { (void)chunk; return startPos; }
 
+  // The framework's preset slots (as many as the configuration asks for).
+  // Fills up to count slots that are still empty, first to last, each with the
+  // current state (WriteStateChunk) under name, or "Empty" when name is null.
+  void StoreStateInFreePreset(const char* name, int count);
+  int NPresets() const { return static_cast<int>(mPresets.size()); }
+  // A copy of a slot; an empty slot for an index outside the slots.
+  IPreset GetPreset(int index) const;
+
 protected:
+  // A plug-in's state restore reports that the state it was handed could not
+  // be used; the format wrapper then tells the host that the restore failed.
+  void ReportUnusableState() { mUnusableState = true; }
+  // Clears the report before a restore; true afterwards when one was made.
+  void ClearUnusableState() { mUnusableState = false; }
+  bool StateWasUnusable() const { return mUnusableState; }
+
   // Identifies the host by name, then runs HandleHostLookup.
   void SetHost(const char* hostName);
 
@@ -85,6 +103,9 @@ private:
   HostId mHost = kHostUninit;
   std::string mHostName;
   EditorTimer mEditorTimer;
+  mutable std::mutex mPresetsMutex;
+  std::vector<IPreset> mPresets;
+  bool mUnusableState = false;
 };
 
 } // namespace ostrilon

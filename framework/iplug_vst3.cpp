@@ -1,5 +1,7 @@
 #include "framework/iplug_vst3.h"
 
+#include "framework/vst3_state_framing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,6 +94,38 @@ tresult IPlugVST3::SetActive(bool state)
   if (!state)
     ResetProcessing();
   return kResultOk;
+}
+
+tresult IPlugVST3::GetState(HostStream& state)
+{
+  try
+  {
+    const bool saved =
+      Vst3GetState(state, [this](ByteBuffer& chunk) { return WriteStateChunk(chunk); }, IsBypassed());
+    return saved ? kResultOk : kResultFalse;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+tresult IPlugVST3::SetState(HostStream& state)
+{
+  try
+  {
+    ClearUnusableState();
+    bool bypassed = IsBypassed();
+    const bool framed = Vst3SetState(
+      state, [this](const ByteBuffer& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }, bypassed);
+    if (framed)
+      mBypassed.store(bypassed);
+    return framed && !StateWasUnusable() ? kResultOk : kResultFalse;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
 }
 
 tresult IPlugVST3::SetupProcessing(const ProcessSetup& setup)
@@ -209,6 +243,13 @@ double IPlugVST3::PlainParamToNormalized(int32_t id, double plain)
 tresult IPlugVST3::SetComponentHandler(IComponentHandler* handler)
 {
   mComponentHandler = handler;
+  return kResultOk;
+}
+
+tresult IPlugVST3::SetComponentState(HostStream& state)
+{
+  (void)state;
+  MirrorAllParameters();
   return kResultOk;
 }
 

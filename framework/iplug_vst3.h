@@ -24,6 +24,10 @@ public:
   int32_t GetBusCount(MediaType type, BusDirection direction) override;
   tresult GetBusInfo(MediaType type, BusDirection direction, int32_t index, BusInfo& info) override;
   tresult SetActive(bool state) override;
+  // The plug-in's state chunk followed by the bypass word. A restore reports
+  // kResultFalse when the stream holds no usable state or no bypass word.
+  tresult GetState(HostStream& state) override;
+  tresult SetState(HostStream& state) override;
 
   // IAudioProcessor
   tresult SetupProcessing(const ProcessSetup& setup) override;
@@ -41,10 +45,15 @@ public:
   double NormalizedParamToPlain(int32_t id, double normalized) override;
   double PlainParamToNormalized(int32_t id, double plain) override;
   tresult SetComponentHandler(IComponentHandler* handler) override;
+  // One object serves as component and controller: the restore has already
+  // reached the parameters, so the controller takes over their values.
+  tresult SetComponentState(HostStream& state) override;
 
   // The edit controller's copy of a parameter's normalised value. False when
   // the controller has no parameter of that id or the value is not finite.
   bool SetControllerParameter(int id, double normalized);
+
+  bool IsBypassed() const { return mBypassed.load(); }
 
 protected:
   void InformHostOfBeginEdit(int index) override;
@@ -58,6 +67,7 @@ private:
 
   IComponentHandler* mComponentHandler = nullptr;
   std::unique_ptr<std::atomic<double>[]> mControllerValues;
+  std::atomic<bool> mBypassed{false};
 };
 
 } // namespace ostrilon

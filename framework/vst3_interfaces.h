@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/host_stream.h"
 #include "framework/midi_message.h"
 
 #include <cstdint>
@@ -89,6 +90,10 @@ public:
   virtual int32_t GetBusCount(MediaType type, BusDirection direction) = 0;
   virtual tresult GetBusInfo(MediaType type, BusDirection direction, int32_t index, BusInfo& info) = 0;
   virtual tresult SetActive(bool state) = 0;
+  // The host saves the component's state into its stream, or restores it from
+  // the stream's current position.
+  virtual tresult GetState(HostStream& state) = 0;
+  virtual tresult SetState(HostStream& state) = 0;
 
 protected:
   ~IComponent() = default;
@@ -209,6 +214,8 @@ public:
   virtual double NormalizedParamToPlain(int32_t id, double normalized) = 0;
   virtual double PlainParamToNormalized(int32_t id, double plain) = 0;
   virtual tresult SetComponentHandler(IComponentHandler* handler) = 0;
+  // After restoring the component, the host hands the controller the same state.
+  virtual tresult SetComponentState(HostStream& state) = 0;
 
 protected:
   ~IEditController() = default;

@@ -268,6 +268,23 @@ int HeadlessHost::AdvanceUiTime(int elapsedMs)
   return EditorTimer::RunDueTimers(elapsedMs);
 }
 
+std::vector<uint8_t> HeadlessHost::SaveState()
+{
+  HostStream stream;
+  if (mComponent->GetState(stream) != kResultOk)
+    return {};
+  return stream.Bytes();
+}
+
+bool HeadlessHost::RestoreState(const std::vector<uint8_t>& state)
+{
+  HostStream componentStream(state);
+  if (mComponent->SetState(componentStream) != kResultOk)
+    return false;
+  HostStream controllerStream(state);
+  return mController->SetComponentState(controllerStream) == kResultOk;
+}
+
 tresult HeadlessHost::BeginEdit(int32_t id)
 {
   mEdits.push_back({Edit::kBegin, id, 0.0});

@@ -95,6 +95,13 @@ public:
   // The UI thread's clock: fires the editor timers due within elapsedMs.
   int AdvanceUiTime(int elapsedMs);
 
+  // The project's saved state: the component's state stream as it wrote it.
+  // Empty when the plug-in could not save.
+  std::vector<uint8_t> SaveState();
+  // Hands a saved stream to the component and then to the controller, as a
+  // project is reopened. False when the plug-in reports that it could not use it.
+  bool RestoreState(const std::vector<uint8_t>& state);
+
   const std::vector<TimedMidi>& Output() const { return mOutput; }
   void ClearOutput() { mOutput.clear(); }
   const NoteLedger& Ledger() const { return mLedger; }

@@ -4,11 +4,15 @@
 #include "host/midi_file_writer.h"
 #include "host/multi_instance_host.h"
 #include "host/output_path_pattern.h"
+#include "host/state_stream.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -21,13 +25,16 @@ constexpr int kMaxBlockSize = 8192;
 constexpr double kMaxSampleRate = 1'000'000.0;
 constexpr int64_t kMaxRenderSamples = 100'000'000;
 constexpr int kMaxInstances = 1024;
+// A state document of every parameter is about 13 KB.
+constexpr uintmax_t kMaxStateFileBytes = 16u << 20;
 
 const char kUsage[] =
   "usage: ostrilon-host render [--sample-rate HZ] [--block N] [--tempo BPM] [--beats B] [--start PPQ]\n"
-  "                            [--host NAME] [--set \"NAME=VALUE\"]... [--hold N[,N...]] [--events]"
-  " [--out FILE.mid]\n"
-  "                            [--instances N]   (several instances in one process; --out then names\n"
-  "                                               one file per instance with one %d, as in out-%d.mid)\n";
+  "                            [--host NAME] [--state FILE] [--set \"NAME=VALUE\"]... [--hold N[,N...]]\n"
+  "                            [--events] [--out FILE.mid] [--save-state FILE]\n"
+  "                            [--instances N]   (several instances in one process; --out and --save-state\n"
+  "                                               then name one file per instance with one %d, as in\n"
+  "                                               out-%d.mid)\n";
 
 struct RenderOptions
 {
@@ -41,6 +48,9 @@ struct RenderOptions
   std::vector<int> mHeld;
   bool mEvents = false;
   std::string mOutPath;
+  // The state document restored before rendering, and where it is saved afterwards.
+  std::string mStatePath;
+  std::string mSaveStatePath;
   // Set by --instances: one line per instance tells its link group and output lane.
   bool mReportInstances = false;
   int mInstances = 1;
@@ -156,6 +166,18 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
       if (options.mOutPath.empty())
         throw BadInput("--out: missing file name");
     }
+    else if (option == "--state")
+    {
+      options.mStatePath = value();
+      if (options.mStatePath.empty())
+        throw BadInput("--state: missing file name");
+    }
+    else if (option == "--save-state")
+    {
+      options.mSaveStatePath = value();
+      if (options.mSaveStatePath.empty())
+        throw BadInput("--save-state: missing file name");
+    }
     else if (option == "--instances")
     {
       const double count = PositiveArgument(option, value());
@@ -168,14 +190,18 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
     else
       throw BadInput("unknown option '" + option + "'");
   }
-  if (options.mOutPath.find('%') != std::string::npos)
-  {
-    if (!OutputPathPattern::Parse(options.mOutPath))
-      throw BadInput("--out: '" + options.mOutPath + "' must hold exactly one %d (the instance number) and no other %");
-  }
-  else if (!options.mOutPath.empty() && options.mInstances > 1)
-    throw BadInput("--out: several instances need one %d in the file name for the instance number, got '" +
-                   options.mOutPath + "'");
+  const auto checkPerInstancePath = [&options](const std::string& name, const std::string& path) {
+    if (path.find('%') != std::string::npos)
+    {
+      if (!OutputPathPattern::Parse(path))
+        throw BadInput(name + ": '" + path + "' must hold exactly one %d (the instance number) and no other %");
+    }
+    else if (!path.empty() && options.mInstances > 1)
+      throw BadInput(name + ": several instances need one %d in the file name for the instance number, got '" +
+                     path + "'");
+  };
+  checkPerInstancePath("--out", options.mOutPath);
+  checkPerInstancePath("--save-state", options.mSaveStatePath);
   const double samples = std::round(options.mBeats * 60.0 / options.mTempo * options.mSampleRate);
   if (!(samples <= static_cast<double>(kMaxRenderSamples)))
     throw BadInput("--beats: the render would be longer than " + std::to_string(kMaxRenderSamples) + " samples");
@@ -187,6 +213,22 @@ double ControllerPlain(HeadlessHost& host, int id)
 {
   IEditController& controller = host.Controller();
   return controller.NormalizedParamToPlain(id, controller.GetParamNormalized(id));
+}
+
+// The whole of a regular file of at most maxBytes, or nothing.
+std::optional<std::string> ReadSmallFile(const std::string& path, uintmax_t maxBytes)
+{
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return std::nullopt;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > maxBytes)
+    return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad() || text.size() > maxBytes)
+    return std::nullopt;
+  return text;
 }
 
 int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& out, std::ostream& err)
@@ -205,6 +247,28 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
     {
       err << "ostrilon-host: " << error << "\n";
       return 1;
+    }
+  }
+
+  // The saved project's state reaches every instance on its UI thread, as a
+  // host reopening a project hands it over.
+  if (!options.mStatePath.empty())
+  {
+    const std::optional<std::string> document = ReadSmallFile(options.mStatePath, kMaxStateFileBytes);
+    if (!document)
+    {
+      err << "ostrilon-host: --state: cannot read '" << options.mStatePath << "' (a regular file of at most "
+          << (kMaxStateFileBytes >> 20) << " MiB)\n";
+      return 2;
+    }
+    const std::vector<uint8_t> stream = StateStreamForDocument(*document);
+    bool restored = true;
+    for (int instance = 0; instance < rack.Count(); ++instance)
+      rack.OnUiThread(instance, [&](HeadlessHost& host) { restored = host.RestoreState(stream) && restored; });
+    if (!restored)
+    {
+      err << "ostrilon-host: --state: '" << options.mStatePath << "' is no state document the plug-in can use\n";
+      return 2;
     }
   }
 
@@ -255,6 +319,7 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
   rack.ProcessAllBlocks(1);
 
   const std::optional<OutputPathPattern> pattern = OutputPathPattern::Parse(options.mOutPath);
+  const std::optional<OutputPathPattern> statePattern = OutputPathPattern::Parse(options.mSaveStatePath);
   const bool several = rack.Count() > 1;
   int status = 0;
   int noteOns = 0;
@@ -298,6 +363,18 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
       if (!WriteFileBytes(path, BuildMidiFile(host.Output(), options.mTempo, options.mSampleRate)))
       {
         err << "ostrilon-host: cannot write '" << path << "'\n";
+        status = 1;
+      }
+    }
+    if (!options.mSaveStatePath.empty())
+    {
+      const std::string path = statePattern ? statePattern->PathFor(number) : options.mSaveStatePath;
+      std::vector<uint8_t> stream;
+      rack.OnUiThread(instance, [&stream](HeadlessHost& onUi) { stream = onUi.SaveState(); });
+      const std::optional<std::string> document = DocumentInStateStream(stream);
+      if (!document || !WriteFileBytes(path, std::vector<uint8_t>(document->begin(), document->end())))
+      {
+        err << "ostrilon-host: cannot write the state to '" << path << "'\n";
         status = 1;
       }
     }

@@ -8,6 +8,7 @@
 #include "plugin/link_group_node.h"
 #include "plugin/link_group_store.h"
 #include "plugin/parameter_ids.h"
+#include "plugin/parameter_values.h"
 #include "plugin/sounding_note_table.h"
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ostrilon {
 
@@ -52,6 +54,24 @@ public:
   void RenderBlock(double** inputs, double** outputs, int frames) OSTRILON_NONBLOCKING override;
   void HandleMidiInput(const MidiMessage& message) override;
   void ResetProcessing() override;
+
+  // The host's saved state: every parameter's plain value by name (the host's
+  // or the framework's thread). A restore that cannot use its state changes no
+  // parameter at all.
+  bool WriteStateChunk(ByteBuffer& chunk) override;
+  int ReadStateChunk(const ByteBuffer& chunk, int startPos) override;
+
+  // The editor's preferences file; also fixes and creates the Presets folder
+  // (UI thread).
+  void LoadPreferences();
+  void SavePreferences();
+
+  // The user's presets (UI thread). Save and load replace name by its cleaned
+  // form once it is known to be valid and the Presets folder is known; both
+  // report success. A load that fails changes nothing.
+  std::vector<std::string> ListPresets();
+  bool SavePreset(std::string& name);
+  bool LoadPreset(std::string& name);
 
   // Members, in declaration order. Public so that the parts of the plug-in that
   // live in their own files, and the tests that play host, can reach them.
@@ -98,6 +118,11 @@ protected:
   std::atomic<int32_t>& LinkWord() override;
 
 private:
+  ParameterNames NamesOfParameters() const;
+  void CancelMidiLearn();
+  void ApplyRestoredState(const std::vector<ParamAssignment>& values);
+  void ApplyPresetValues(const std::vector<ParamAssignment>& values);
+
   // A parameter's value set in place with its own constraint; nobody is told.
   void CorrectParameter(int index, double value);
   double ParamValue(int index) const { return GetParam(index)->Value(); }

@@ -21,8 +21,8 @@ suite() { # name, ctest label filter or "", cmake arguments...
 
 suite plain ""
 suite asan "" -DOSTRILON_SANITIZER=address
-suite tsan concurrency -DOSTRILON_SANITIZER=thread
-suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-22
+suite tsan concurrency -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency
+suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-22 -DOSTRILON_TEST_LABELS=realtime
 
 # Each fuzz target replays its seed corpus and then runs a fixed number of
 # inputs from a fixed seed; new inputs go to a scratch folder, never into the

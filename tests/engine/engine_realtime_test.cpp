@@ -2,6 +2,7 @@
 #include "engine/euclidean_sequencer.h"
 #include "engine/lfo.h"
 #include "framework/realtime.h"
+#include "tests/support/allocation_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,64 +12,10 @@
 #include <new>
 #include <vector>
 
-// Every operator new of this test binary is counted while counting is on.
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* CountedAllocation(std::size_t size)
-{
-  if (gCounting.load(std::memory_order_relaxed))
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size ? size : 1))
-    return memory;
-  throw std::bad_alloc();
-}
-
-void* CountedAlignedAllocation(std::size_t size, std::align_val_t alignment)
-{
-  if (gCounting.load(std::memory_order_relaxed))
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  const auto align = static_cast<std::size_t>(alignment);
-  if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align))
-    return memory;
-  throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return CountedAlignedAllocation(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return CountedAlignedAllocation(size, alignment); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  try { return CountedAllocation(size); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-  try { return CountedAllocation(size); } catch (...) { return nullptr; }
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-
 namespace ostrilon {
 namespace {
 
-class AllocationCount
-{
-public:
-  AllocationCount() { gAllocations.store(0); gCounting.store(true); }
-  ~AllocationCount() { gCounting.store(false); }
-  long Count() const { return gAllocations.load(); }
-};
+using test::AllocationCount;
 
 constexpr int32_t kSamplesPerBeat = 24000; // 120 BPM at 48 kHz
 constexpr int kBlockSize = 512;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace ostrilon {
@@ -108,6 +109,88 @@ TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
     EXPECT_TRUE(result.mOut.empty());
     EXPECT_FALSE(std::filesystem::exists(path)) << c.mArgs.back();
   }
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(RenderCommand, SavesTheStateDocumentAndRendersFromARestoredOne)
+{
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir());
+  const std::filesystem::path saved = folder / "render_command_saved.json";
+  const std::filesystem::path resaved = folder / "render_command_resaved.json";
+  std::filesystem::remove(saved);
+  std::filesystem::remove(resaved);
+
+  // Defaults saved as they are: the golden state document, the text alone.
+  ASSERT_EQ(RunCommand({"render", "--beats", "1", "--save-state", saved.string()}).mStatus, 0);
+  EXPECT_EQ(ReadFile(saved), ReadFile(std::string(OSTRILON_GOLDEN_DIR) + "/default_state.json"));
+
+  // Lane 0 restored to 8 steps with 3 hits: three notes per two beats.
+  std::string document = ReadFile(saved);
+  const std::string steps = R"({"name":"Steps 0","value":16.0})";
+  const std::string beats = R"({"name":"Beats 0","value":16.0})";
+  document.replace(document.find(steps), steps.size(), R"({"name":"Steps 0","value":8.0})");
+  document.replace(document.find(beats), beats.size(), R"({"name":"Beats 0","value":3.0})");
+  std::ofstream(saved, std::ios::binary) << document;
+  const Result result = RunCommand({"render", "--beats", "2", "--state", saved.string(), "--save-state",
+                                    resaved.string()});
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  EXPECT_EQ(result.mErr, "rendered 2 beats (48000 samples): 3 note-ons, 3 note-offs, 0 controller messages\n");
+  EXPECT_EQ(ReadFile(resaved), document);
+}
+
+TEST(RenderCommand, SeveralInstancesRestoreTheStateAndSaveOneStateEach)
+{
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir());
+  const std::filesystem::path state = folder / "render_command_instances_state.json";
+  std::string document = ReadFile(std::string(OSTRILON_GOLDEN_DIR) + "/default_state.json");
+  const std::string solo = R"({"name":"Solo 1","value":0.0})";
+  document.replace(document.find(solo), solo.size(), R"({"name":"Solo 1","value":1.0})");
+  std::ofstream(state, std::ios::binary) << document;
+  for (int instance = 1; instance <= 2; ++instance)
+    std::filesystem::remove(folder / ("render_command_instance_" + std::to_string(instance) + ".json"));
+
+  const Result result = RunCommand({"render", "--beats", "1", "--instances", "2", "--state", state.string(),
+                                    "--save-state", (folder / "render_command_instance_%d.json").string()});
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  for (int instance = 1; instance <= 2; ++instance)
+    EXPECT_EQ(ReadFile(folder / ("render_command_instance_" + std::to_string(instance) + ".json")), document);
+
+  const Result oneName = RunCommand({"render", "--instances", "2", "--save-state", "saved.json"});
+  EXPECT_EQ(oneName.mStatus, 2);
+  EXPECT_EQ(oneName.mErr, "ostrilon-host: --save-state: several instances need one %d in the file name for the "
+                          "instance number, got 'saved.json'\n");
+}
+
+TEST(RenderCommand, AStateThatCannotBeUsedIsNamedOnOneLineAndNothingIsWritten)
+{
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir());
+  const std::filesystem::path state = folder / "render_command_bad_state.json";
+  const std::filesystem::path out = folder / "render_command_bad_state.mid";
+  const std::filesystem::path saved = folder / "render_command_bad_state_saved.json";
+  for (const char* text : {"", "{\"params\":[", "[]", "{\"params\":[{\"name\":\"Steps 0\",\"value\":\"8\"}]}"})
+  {
+    std::ofstream(state, std::ios::binary) << text;
+    std::filesystem::remove(out);
+    std::filesystem::remove(saved);
+    const Result result = RunCommand({"render", "--events", "--state", state.string(), "--out", out.string(),
+                                      "--save-state", saved.string()});
+    EXPECT_EQ(result.mStatus, 2) << text;
+    EXPECT_EQ(result.mErr,
+              "ostrilon-host: --state: '" + state.string() + "' is no state document the plug-in can use\n");
+    EXPECT_TRUE(result.mOut.empty());
+    EXPECT_FALSE(std::filesystem::exists(out)) << text;
+    EXPECT_FALSE(std::filesystem::exists(saved)) << text;
+  }
+  const Result missing = RunCommand({"render", "--state", (folder / "no_such_state.json").string()});
+  EXPECT_EQ(missing.mStatus, 2);
+  EXPECT_EQ(missing.mErr.find("ostrilon-host: --state: cannot read"), 0u);
+  EXPECT_EQ(RunCommand({"render", "--state", folder.string()}).mStatus, 2);
+  EXPECT_EQ(RunCommand({"render", "--save-state"}).mErr, "ostrilon-host: --save-state: missing value\n");
 }
 
 TEST(RenderCommand, AnOutputFileThatCannotBeWrittenFails)

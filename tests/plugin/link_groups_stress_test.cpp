@@ -109,8 +109,13 @@ TEST_F(LinkGroupsStressTest, LinkedInstancesEditedPumpedCreatedAndDestroyedOnMan
     for (int i = 0; i < kInstances; ++i)
       rack.Wait(i);
 
-    // Quiet now: passes in turn until a whole round changes nothing.
+    // Quiet now: passes in turn until a whole round changes nothing, neither
+    // in the members nor in the group's slot. A member whose coupling corrects
+    // a value it took from the group (Shift above its Steps) hands the
+    // correction back on its next pass, so the slot can still move in a round
+    // that leaves every member's values as they were.
     std::vector<std::vector<double>> before;
+    LinkedValues slotBefore{};
     bool settled = false;
     for (int round = 0; round < 10 && !settled; ++round)
     {
@@ -120,8 +125,10 @@ TEST_F(LinkGroupsStressTest, LinkedInstancesEditedPumpedCreatedAndDestroyedOnMan
         rack.AdvanceUiTime(i, IPlugAPIBase::kEditorTimerPeriodMs);
         now.push_back(LinkedValuesOf(PluginOf(rack.Host(i))));
       }
-      settled = now == before;
+      const LinkedValues slotNow = test::SlotOf(1).mValues;
+      settled = now == before && slotNow == slotBefore;
       before = now;
+      slotBefore = slotNow;
     }
     ASSERT_TRUE(settled) << "the group did not settle";
     EXPECT_EQ(test::RefCountOf(1), kInstances);

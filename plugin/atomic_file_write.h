@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrilon {
+
+// Replaces the file at the UTF-8 path with bytes so that, whatever happens
+// (a full disk, a crash of the process in the middle), the path holds either
+// the previous file byte for byte or the complete new one. The bytes go to a
+// new temporary file in the same folder, whose name starts with a dot and ends
+// in ".tmp" (never ".json"), which is flushed to the disk and closed, every
+// step checked, and then renamed over the path. On any failure the temporary
+// file is removed and the result is false. Never throws.
+bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes);
+
+} // namespace ostrilon

@@ -1,0 +1,51 @@
+#include "plugin/utf8_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ostrilon {
+namespace {
+
+TEST(Utf8Path, ValidityFollowsWellFormedUtf8)
+{
+  struct Case { std::string text; bool valid; };
+  const Case cases[] = {
+    {"", true},
+    {"plain ASCII \x7F", true},
+    {"B\xC3\xA4ss", true},                   // ä
+    {"\xE2\x98\x83", true},                  // U+2603
+    {"\xF0\x9F\x8E\xB5", true},              // U+1F3B5
+    {"\xF4\x8F\xBF\xBF", true},              // U+10FFFF
+    {"\xED\x9F\xBF", true},                  // U+D7FF, just below the surrogates
+    {"\xFF", false},
+    {"\x80", false},                         // continuation without a lead
+    {"\xC3", false},                         // truncated at the end
+    {"\xC3(", false},                        // truncated before ASCII
+    {"\xC0\xAF", false},                     // overlong "/"
+    {"\xE0\x80\xAF", false},                 // overlong "/"
+    {"\xF0\x80\x80\xAF", false},             // overlong "/"
+    {"\xED\xA0\x80", false},                 // a surrogate
+    {"\xF4\x90\x80\x80", false},             // past U+10FFFF
+    {"\xF5\x80\x80\x80", false},
+    {std::string("a\0b", 3), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
+TEST(Utf8Path, NativePathsRoundTripUtf8Text)
+{
+  const std::string text = "/tmp/B\xC3\xA4ss \xE2\x98\x83/\xF0\x9F\x8E\xB5.json";
+  const std::optional<std::string> back = Utf8FromPath(PathFromUtf8(text));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, text);
+}
+
+TEST(Utf8Path, ANativeNameThatIsNotUtf8HasNoText)
+{
+  EXPECT_FALSE(Utf8FromPath(std::filesystem::path("bad\xFFname.json")).has_value());
+}
+
+} // namespace
+} // namespace ostrilon
