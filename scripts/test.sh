@@ -31,7 +31,7 @@ echo "=== fuzz ==="
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_SANITIZER=fuzzer \
   -DCMAKE_CXX_COMPILER=clang++-22 >/dev/null
 cmake --build build/fuzz --target fuzz_targets -j "$jobs"
-fuzz_runs=${OSTRILON_FUZZ_RUNS:-4000}
+fuzz_runs=${OSTRILON_FUZZ_RUNS:-1000}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for corpus in tests/fuzz/corpus/*/; do

@@ -88,7 +88,7 @@ std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin)
   return breaches;
 }
 
-void ExpectSettledInstance(HeadlessHost& host, const char* what)
+void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateRestoresToItself)
 {
   VaskorOstrilon& plugin = PluginOf(host);
   Expect(ParameterBreaches(plugin), what);
@@ -99,7 +99,43 @@ void ExpectSettledInstance(HeadlessHost& host, const char* what)
   host.ProcessBlock();
   Expect(host.Ledger().Violations(), what);
   Expect(host.Ledger().SoundingCount() == 0, std::string("notes left sounding after the stop ") + what);
-  Expect(test::CheckEngineAgreesWithParameters(plugin), what);
+  Expect(test::CheckEngineAgreesWithParameters(plugin, stateRestoresToItself), what);
+}
+
+} // namespace ostrilon::fuzz
+
+namespace ostrilon::fuzz {
+
+std::unique_ptr<HeadlessHost> CreatePlayingPlugin()
+{
+  HeadlessHost::Options options;
+  options.mSampleRate = 8000.0;
+  options.mBlockSize = 64;
+  std::unique_ptr<HeadlessHost> host = CreateHostedPlugin(options);
+  host->SetTempo(240.0);
+  host->SetPlaying(true);
+  return host;
+}
+
+std::vector<double> ParameterValues(const VaskorOstrilon& plugin)
+{
+  std::vector<double> values;
+  for (int index = 0; index < kParamCount; ++index)
+    values.push_back(plugin.GetParam(index)->Value());
+  return values;
+}
+
+void ExpectSameValues(const std::vector<double>& before, const VaskorOstrilon& plugin, const char* what)
+{
+  std::vector<std::string> changed;
+  for (int index = 0; index < kParamCount; ++index)
+  {
+    const double now = plugin.GetParam(index)->Value();
+    if (std::memcmp(&now, &before[static_cast<size_t>(index)], sizeof now) != 0)
+      changed.push_back("\"" + plugin.GetParam(index)->GetName() + "\" changed from " +
+                        std::to_string(before[static_cast<size_t>(index)]) + " to " + std::to_string(now));
+  }
+  Expect(changed, what);
 }
 
 } // namespace ostrilon::fuzz

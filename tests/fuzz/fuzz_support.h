@@ -34,7 +34,16 @@ std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin);
 
 // Checks every parameter, then stops the transport, renders one block and
 // checks that nothing sounds and that the engine agrees with a fresh instance
-// restored from the same values.
-void ExpectSettledInstance(HeadlessHost& host, const char* what);
+// restored from the same values (which must save the same state again when
+// stateRestoresToItself).
+void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateRestoresToItself = false);
+
+// A host playing at 240 BPM at 8 kHz in blocks of 64 samples: lane 0 plays a
+// step every 500 samples, so a few blocks already sound notes.
+std::unique_ptr<HeadlessHost> CreatePlayingPlugin();
+
+// The values of all parameters, bit for bit comparable.
+std::vector<double> ParameterValues(const VaskorOstrilon& plugin);
+void ExpectSameValues(const std::vector<double>& before, const VaskorOstrilon& plugin, const char* what);
 
 } // namespace ostrilon::fuzz

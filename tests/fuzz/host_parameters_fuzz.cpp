@@ -67,15 +67,9 @@ double ConsumeNormalisedValue(FuzzedDataProvider& data, HeadlessHost& host, int 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
   FuzzedDataProvider data(bytes, size);
-  // Small blocks and a low sample rate to begin with keep a run cheap and its
-  // steps dense: playing at 240 BPM, lane 0 plays a step every 500 samples.
-  // The input may set up anything else.
-  HeadlessHost::Options options;
-  options.mSampleRate = 8000.0;
-  options.mBlockSize = 64;
-  std::unique_ptr<HeadlessHost> host = fuzz::CreateHostedPlugin(options);
-  host->SetTempo(240.0);
-  host->SetPlaying(true);
+  // Small blocks and dense steps to begin with keep a run cheap and sounding;
+  // the input may set up anything else.
+  std::unique_ptr<HeadlessHost> host = fuzz::CreatePlayingPlugin();
   VaskorOstrilon& plugin = fuzz::PluginOf(*host);
   int64_t frames = 0;
 

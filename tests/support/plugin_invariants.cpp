@@ -1,6 +1,7 @@
 #include "tests/support/plugin_invariants.h"
 
 #include "host/note_ledger.h"
+#include "framework/byte_buffer.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"
@@ -21,17 +22,23 @@ struct ReleasePlugin
 };
 using PluginPtr = std::unique_ptr<VaskorOstrilon, ReleasePlugin>;
 
-// A fresh instance at plugin's sample rate, restored from plugin's values, the
-// way a host restores a saved project into a new instance.
-PluginPtr RestoredCopyOf(VaskorOstrilon& plugin)
+std::string TextOf(const ByteBuffer& state)
+{
+  return std::string(reinterpret_cast<const char*>(state.Data()), static_cast<size_t>(state.Size()));
+}
+
+// A fresh instance at plugin's sample rate, restored from plugin's saved
+// state (kept in saved), the way a host restores a saved project into a new instance.
+PluginPtr RestoredCopyOf(VaskorOstrilon& plugin, std::string& saved)
 {
   PluginPtr fresh(CreatePluginObject(InstanceInfo{}));
   // The block size only sizes the lane queues, which the check does not look
   // at; the smallest keeps the copy cheap.
   fresh->SetupProcessing({plugin.GetSampleRate(), 1});
-  for (int index = 0; index < kParamCount; ++index)
-    fresh->GetParam(index)->Set(plugin.GetParam(index)->Value());
-  fresh->BroadcastParameterReset(ParamSourcePresetRecall);
+  ByteBuffer state;
+  if (!plugin.WriteStateChunk(state) || fresh->ReadStateChunk(state, 0) != state.Size())
+    return nullptr;
+  saved = TextOf(state);
   return fresh;
 }
 
@@ -202,10 +209,20 @@ std::vector<std::string> CheckParameterCouplings(const VaskorOstrilon& plugin)
   return breaches;
 }
 
-std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin)
+std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin, bool stateRestoresToItself)
 {
   std::vector<std::string> breaches;
-  PluginPtr fresh = RestoredCopyOf(plugin);
+  std::string saved;
+  PluginPtr fresh = RestoredCopyOf(plugin, saved);
+  if (!fresh)
+    return {"the instance's saved state does not restore"};
+  if (stateRestoresToItself)
+  {
+    ByteBuffer state;
+    const std::string again = fresh->WriteStateChunk(state) ? TextOf(state) : std::string();
+    if (saved != again)
+      breaches.push_back("a restored copy saves another state:\n    " + saved + "\n    " + again);
+  }
 
   // The same notes held, in the order the list has now.
   HeldNotes::List held;

@@ -31,7 +31,12 @@ std::vector<std::string> CheckParameterCouplings(const VaskorOstrilon& plugin);
 // mask) are what a fresh instance holds after a state restore of the same
 // parameter values, with the same notes held at its input and the same sample
 // rate and block size.
-std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin);
+//
+// With stateRestoresToItself, the fresh instance must also save exactly the
+// state that plugin saves: true of any instance whose values came from a
+// restore or a preset load, which settle every coupling in index order (host
+// automation may leave Shift above Steps, which a restore then lowers).
+std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin, bool stateRestoresToItself = false);
 
 // The host's ledger of the instance's output and the instance agree on what
 // sounds: each note sounds on its channel as often as lanes hold it in their
