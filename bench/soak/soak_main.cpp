@@ -2,7 +2,9 @@
 // thread as a DAW holds them, under random host behaviour for as long as the
 // command line says: automation of any parameter, MIDI input, transport jumps
 // (stops, loops, pre-roll, tempo changes), audio set-up changes (sample rates,
-// block sizes from 1 to 4096) and editor timer ticks. Every block is checked
+// block sizes from 1 to 4096), editor timer ticks, state saves and restores
+// (an instance's own state, or another's as a DAW copies a track) and preset
+// saves and loads, the files kept in a temporary data folder. Every block is checked
 // against the host's note ledger, the audio output must stay silent and every
 // parameter must keep a finite value inside its range. At the end the
 // transport stops, nothing may sound, and each instance must agree with a
@@ -18,6 +20,7 @@
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"
 #include "tests/support/plugin_invariants.h"
+#include "tests/support/scoped_data_home.h"
 
 #include <algorithm>
 #include <atomic>
@@ -80,6 +83,10 @@ struct Tally
   long mInputEvents = 0;
   long mAutomation = 0;
   long mTicks = 0;
+  long mStateSaves = 0;
+  long mStateRestores = 0;
+  long mPresetSaves = 0;
+  long mPresetLoads = 0;
   std::vector<std::string> mViolations;
 
   void Violation(int instance, const std::string& what)
@@ -110,7 +117,10 @@ public:
         std::exit(2);
       }
       mRandoms.emplace_back(settings.mSeed * 1000u + static_cast<uint32_t>(i));
+      mUiRandoms.emplace_back(settings.mSeed * 1000u + 500u + static_cast<uint32_t>(i));
       mTallies.emplace_back();
+      // The editor opens once, which fixes the Presets folder.
+      mHosts.OnUiThread(i, [](HeadlessHost& host) { static_cast<VaskorOstrilon&>(host.Processor()).LoadPreferences(); });
     }
   }
 
@@ -133,12 +143,18 @@ public:
       total.mInputEvents += tally.mInputEvents;
       total.mAutomation += tally.mAutomation;
       total.mTicks += tally.mTicks;
+      total.mStateSaves += tally.mStateSaves;
+      total.mStateRestores += tally.mStateRestores;
+      total.mPresetSaves += tally.mPresetSaves;
+      total.mPresetLoads += tally.mPresetLoads;
       total.mViolations.insert(total.mViolations.end(), tally.mViolations.begin(), tally.mViolations.end());
     }
     std::printf("soak: %d instances, %.1f s, %ld rounds\n", mSettings.mInstances, mSettings.mSeconds, mRounds);
     std::printf("blocks rendered: %ld\n", total.mBlocks);
     std::printf("events: %ld MIDI out, %ld MIDI in, %ld parameter changes, %ld editor ticks, %ld set-up changes\n",
                 total.mOutputEvents, total.mInputEvents, total.mAutomation, total.mTicks, mReconfigurations);
+    std::printf("        %ld state saves, %ld state restores, %ld preset saves, %ld preset loads\n", total.mStateSaves,
+                total.mStateRestores, total.mPresetSaves, total.mPresetLoads);
     std::printf("violations: %zu\n", total.mViolations.size());
     for (const std::string& violation : total.mViolations)
       std::printf("  %s\n", violation.c_str());
@@ -260,12 +276,59 @@ private:
       tally.Violation(i, "the host's event list overflowed");
   }
 
-  // UI thread of instance i: editor timer ticks, with a look at the parameters.
+  // UI thread of instance i: editor timer ticks, state saves and restores,
+  // preset saves and loads, with a look at the parameters.
   void Tick(int i, HeadlessHost& host)
   {
+    std::mt19937& random = mUiRandoms[static_cast<size_t>(i)];
     Tally& tally = mTallies[static_cast<size_t>(i)];
+    auto& plugin = static_cast<VaskorOstrilon&>(host.Processor());
     tally.mTicks += host.AdvanceUiTime(50);
-    for (const std::string& breach : test::CheckParameterValues(static_cast<VaskorOstrilon&>(host.Processor())))
+
+    if (Chance(random, 0.05))
+    {
+      std::vector<uint8_t> state = host.SaveState();
+      ++tally.mStateSaves;
+      if (state.empty())
+        tally.Violation(i, "the state could not be saved");
+      const std::lock_guard lock(mStatesMutex);
+      mStates[static_cast<size_t>(Pick(random, 0, kStateSlots - 1))] = std::move(state);
+    }
+    if (Chance(random, 0.03))
+    {
+      std::vector<uint8_t> state;
+      {
+        const std::lock_guard lock(mStatesMutex);
+        state = mStates[static_cast<size_t>(Pick(random, 0, kStateSlots - 1))];
+      }
+      if (!state.empty())
+      {
+        ++tally.mStateRestores;
+        if (!host.RestoreState(state))
+          tally.Violation(i, "a saved state did not restore");
+      }
+    }
+    static const char* const kNames[] = {"Soak A", "Soak B", " soak/c: ", "Soak A..."};
+    if (Chance(random, 0.02))
+    {
+      std::string name = kNames[Pick(random, 0, 3)];
+      ++tally.mPresetSaves;
+      if (!plugin.SavePreset(name))
+        tally.Violation(i, "the preset \"" + name + "\" could not be saved");
+    }
+    if (Chance(random, 0.02))
+    {
+      std::string name = kNames[Pick(random, 0, 3)];
+      const std::vector<std::string> listed = plugin.ListPresets();
+      const std::string requested = name;
+      const bool loaded = plugin.LoadPreset(name);
+      ++tally.mPresetLoads;
+      const bool known = std::find(listed.begin(), listed.end(), name) != listed.end();
+      // Another instance may save it between the listing and the load, never delete it.
+      if (known && !loaded)
+        tally.Violation(i, "the listed preset \"" + requested + "\" did not load");
+    }
+    for (const std::string& breach : test::CheckParameterValues(plugin))
       tally.Violation(i, breach);
   }
 
@@ -308,6 +371,10 @@ private:
   MultiInstanceHost mHosts;
   std::mt19937 mRandom;
   std::vector<std::mt19937> mRandoms;
+  std::vector<std::mt19937> mUiRandoms;
+  static constexpr int kStateSlots = 4;
+  std::mutex mStatesMutex;
+  std::vector<std::vector<uint8_t>> mStates = std::vector<std::vector<uint8_t>>(kStateSlots);
   std::vector<Tally> mTallies;
   std::vector<size_t> mLedgerBreaches = std::vector<size_t>(64, 0);
   Transport mTransport;
@@ -327,6 +394,8 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: ostrilon_soak [--seconds S] [--instances N (1 to 64)] [--seed N]\n");
     return 2;
   }
+  // Presets and preferences go to a temporary data folder, never the user's.
+  test::ScopedDataHome dataHome;
   IPluginFactory* factory = GetPluginFactory();
   int result = 0;
   {
