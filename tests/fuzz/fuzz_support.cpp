@@ -90,6 +90,12 @@ std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin)
 
 void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateRestoresToItself)
 {
+  ExpectStoppedInstance(host, what);
+  Expect(test::CheckEngineAgreesWithParameters(PluginOf(host), stateRestoresToItself), what);
+}
+
+void ExpectStoppedInstance(HeadlessHost& host, const char* what)
+{
   VaskorOstrilon& plugin = PluginOf(host);
   Expect(ParameterBreaches(plugin), what);
   // A host set up for blocks of no samples cannot play the stop: give it room.
@@ -99,7 +105,6 @@ void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateResto
   host.ProcessBlock();
   Expect(host.Ledger().Violations(), what);
   Expect(host.Ledger().SoundingCount() == 0, std::string("notes left sounding after the stop ") + what);
-  Expect(test::CheckEngineAgreesWithParameters(plugin, stateRestoresToItself), what);
 }
 
 } // namespace ostrilon::fuzz

@@ -38,6 +38,9 @@ std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin);
 // stateRestoresToItself).
 void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateRestoresToItself = false);
 
+// The first half of ExpectSettledInstance: parameters, the stop and the ledger.
+void ExpectStoppedInstance(HeadlessHost& host, const char* what);
+
 // A host playing at 240 BPM at 8 kHz in blocks of 64 samples: lane 0 plays a
 // step every 500 samples, so a few blocks already sound notes.
 std::unique_ptr<HeadlessHost> CreatePlayingPlugin();

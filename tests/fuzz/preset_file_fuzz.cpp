@@ -51,16 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
   for (int block = 0; block < 10; ++block)
     host->ProcessBlock();
-  fuzz::ExpectSettledInstance(*host, "after the preset load", true);
+  if (!loaded)
+  {
+    // Nothing changed: the host-parameter target holds such an instance to account.
+    fuzz::ExpectStoppedInstance(*host, "after a failed preset load");
+  }
+  else
+  {
+    fuzz::ExpectSettledInstance(*host, "after the preset load", true);
 
-  // What it saves, a fresh instance loads to the same values.
-  std::string saved = "Round trip";
-  fuzz::Expect(plugin.SavePreset(saved), "the instance could not save a preset");
-  std::unique_ptr<HeadlessHost> other = fuzz::CreateHostedPlugin();
-  VaskorOstrilon& fresh = fuzz::PluginOf(*other);
-  fresh.LoadPreferences();
-  fuzz::Expect(fresh.LoadPreset(saved), "a saved preset did not load");
-  fuzz::ExpectSameValues(fuzz::ParameterValues(plugin), fresh, "between a saved preset and its load");
+    // What it saves, a fresh instance loads to the same values.
+    std::string saved = "Round trip";
+    fuzz::Expect(plugin.SavePreset(saved), "the instance could not save a preset");
+    std::unique_ptr<HeadlessHost> other = fuzz::CreateHostedPlugin();
+    VaskorOstrilon& fresh = fuzz::PluginOf(*other);
+    fresh.LoadPreferences();
+    fuzz::Expect(fresh.LoadPreset(saved), "a saved preset did not load");
+    fuzz::ExpectSameValues(fuzz::ParameterValues(plugin), fresh, "between a saved preset and its load");
+  }
 
   fuzz::Expect(sandbox.FilesOutsidePresets(), "by the preset operations");
   std::vector<std::string> strays;

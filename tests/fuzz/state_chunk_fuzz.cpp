@@ -55,12 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
   const std::vector<double> before = fuzz::ParameterValues(plugin);
   HostStream stream(std::vector<uint8_t>(bytes, bytes + size));
   host->Component().SetState(stream);
-  if (!plugin.mStateRestored.load())
+  const bool restored = plugin.mStateRestored.load();
+  if (!restored)
     fuzz::ExpectSameValues(before, plugin, "by a restore that could not use its state");
   fuzz::Expect(fuzz::ParameterBreaches(plugin), "after the restore");
 
   Play(*host, 10);
-  fuzz::ExpectSettledInstance(*host, "after the restore", true);
+  // A restore that changed nothing leaves an instance whose engine the
+  // host-parameter target already holds to account; only a restore that
+  // took effect earns the (costly) comparison with a fresh instance.
+  if (restored)
+    fuzz::ExpectSettledInstance(*host, "after the restore", true);
+  else
+    fuzz::ExpectStoppedInstance(*host, "after the restore");
   fuzz::Expect(sandbox.FilesOutsidePresets(), "by the restore");
   return 0;
 }
