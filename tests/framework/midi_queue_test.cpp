@@ -55,6 +55,21 @@ TEST(MidiQueue, ResizeBeyondThirtyTwoBitsKeepsTheOldCapacity)
   EXPECT_EQ(queue.ToDo(), 1);
 }
 
+// Every reset of a plug-in resizes its lane queues; one whose block size did
+// not change must not copy megabytes of queue storage for nothing.
+TEST(MidiQueue, ResizeToTheSameCapacityKeepsTheStorage)
+{
+  MidiQueue queue(16512);
+  queue.Add(Msg(0, 1));
+  queue.Add(Msg(5, 2));
+  queue.Remove();
+  const MidiMessage* storage = &queue.Peek() - 1;
+  EXPECT_EQ(queue.Resize(16512), 16896);
+  EXPECT_EQ(queue.ToDo(), 1);
+  EXPECT_EQ(&queue.Peek(), storage); // moved to the front of the same storage
+  EXPECT_EQ(queue.Peek().mOffset, 5);
+}
+
 TEST(MidiQueue, FullQueueDiscardsTakenMessagesBeforeGrowing)
 {
   MidiQueue queue;
