@@ -88,10 +88,10 @@ std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin)
   return breaches;
 }
 
-void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateRestoresToItself)
+void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateRestoresToItself, test::RestoreBy restore)
 {
   ExpectStoppedInstance(host, what);
-  Expect(test::CheckEngineAgreesWithParameters(PluginOf(host), stateRestoresToItself), what);
+  Expect(test::CheckEngineAgreesWithParameters(PluginOf(host), stateRestoresToItself, restore), what);
 }
 
 void ExpectStoppedInstance(HeadlessHost& host, const char* what)

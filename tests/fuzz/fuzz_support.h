@@ -2,6 +2,7 @@
 
 #include "host/headless_host.h"
 #include "plugin/vaskor_ostrilon.h"
+#include "tests/support/plugin_invariants.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -36,7 +37,8 @@ std::vector<std::string> ParameterBreaches(const VaskorOstrilon& plugin);
 // checks that nothing sounds and that the engine agrees with a fresh instance
 // restored from the same values (which must save the same state again when
 // stateRestoresToItself).
-void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateRestoresToItself = false);
+void ExpectSettledInstance(HeadlessHost& host, const char* what, bool stateRestoresToItself = false,
+                           test::RestoreBy restore = test::RestoreBy::kSavedState);
 
 // The first half of ExpectSettledInstance: parameters, the stop and the ledger.
 void ExpectStoppedInstance(HeadlessHost& host, const char* what);

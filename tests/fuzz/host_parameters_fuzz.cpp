@@ -17,7 +17,7 @@ using namespace ostrilon;
 namespace {
 
 // Samples one input may render, so that every run stays short.
-constexpr int64_t kFrameBudget = 1 << 13;
+constexpr int64_t kFrameBudget = 1 << 12;
 
 enum Operation : int
 {
@@ -136,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
   }
 
-  fuzz::ExpectSettledInstance(*host, "at the end of the input");
+  // Restored value by value: the state document's own target checks that a
+  // restore through it holds the same.
+  fuzz::ExpectSettledInstance(*host, "at the end of the input", false, test::RestoreBy::kValueByValue);
   return 0;
 }

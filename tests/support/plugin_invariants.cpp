@@ -29,12 +29,19 @@ std::string TextOf(const ByteBuffer& state)
 
 // A fresh instance at plugin's sample rate, restored from plugin's saved
 // state (kept in saved), the way a host restores a saved project into a new instance.
-PluginPtr RestoredCopyOf(VaskorOstrilon& plugin, std::string& saved)
+PluginPtr RestoredCopyOf(VaskorOstrilon& plugin, std::string& saved, RestoreBy restore)
 {
   PluginPtr fresh(CreatePluginObject(InstanceInfo{}));
   // The block size only sizes the lane queues, which the check does not look
   // at; the smallest keeps the copy cheap.
   fresh->SetupProcessing({plugin.GetSampleRate(), 1});
+  if (restore == RestoreBy::kValueByValue)
+  {
+    for (int index = 0; index < kParamCount; ++index)
+      fresh->GetParam(index)->Set(plugin.GetParam(index)->Value());
+    fresh->BroadcastParameterReset(ParamSourcePresetRecall);
+    return fresh;
+  }
   ByteBuffer state;
   if (!plugin.WriteStateChunk(state) || fresh->ReadStateChunk(state, 0) != state.Size())
     return nullptr;
@@ -179,15 +186,19 @@ std::vector<std::string> CheckParameterValues(const VaskorOstrilon& plugin)
   {
     const IParam& param = *plugin.GetParam(index);
     const double value = param.Value();
+    const char* breach = nullptr;
+    if (!std::isfinite(value))
+      breach = ", not finite";
+    else if (value < param.GetMin() || value > param.GetMax())
+      breach = ", outside its range";
+    else if (param.IsStepped() && param.Constrain(value) != value)
+      breach = ", between two steps";
+    if (!breach)
+      continue;
     std::ostringstream text;
     text.precision(17);
-    text << "parameter " << index << " \"" << param.GetName() << "\" holds " << value;
-    if (!std::isfinite(value))
-      breaches.push_back(text.str() + ", not finite");
-    else if (value < param.GetMin() || value > param.GetMax())
-      breaches.push_back(text.str() + ", outside its range");
-    else if (param.IsStepped() && param.Constrain(value) != value)
-      breaches.push_back(text.str() + ", between two steps");
+    text << "parameter " << index << " \"" << param.GetName() << "\" holds " << value << breach;
+    breaches.push_back(text.str());
   }
   return breaches;
 }
@@ -209,14 +220,15 @@ std::vector<std::string> CheckParameterCouplings(const VaskorOstrilon& plugin)
   return breaches;
 }
 
-std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin, bool stateRestoresToItself)
+std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin, bool stateRestoresToItself,
+                                                         RestoreBy restore)
 {
   std::vector<std::string> breaches;
   std::string saved;
-  PluginPtr fresh = RestoredCopyOf(plugin, saved);
+  PluginPtr fresh = RestoredCopyOf(plugin, saved, restore);
   if (!fresh)
     return {"the instance's saved state does not restore"};
-  if (stateRestoresToItself)
+  if (stateRestoresToItself && restore == RestoreBy::kSavedState)
   {
     ByteBuffer state;
     const std::string again = fresh->WriteStateChunk(state) ? TextOf(state) : std::string();

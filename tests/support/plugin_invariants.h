@@ -36,7 +36,18 @@ std::vector<std::string> CheckParameterCouplings(const VaskorOstrilon& plugin);
 // state that plugin saves: true of any instance whose values came from a
 // restore or a preset load, which settle every coupling in index order (host
 // automation may leave Shift above Steps, which a restore then lowers).
-std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin, bool stateRestoresToItself = false);
+//
+// The fresh instance is restored through a saved state by default. Value by
+// value stores the same values and dispatches every parameter in index order,
+// as a restore does, without writing and parsing the document: for checks
+// that run so often that the document would cost more than everything else.
+enum class RestoreBy
+{
+  kSavedState,
+  kValueByValue,
+};
+std::vector<std::string> CheckEngineAgreesWithParameters(VaskorOstrilon& plugin, bool stateRestoresToItself = false,
+                                                         RestoreBy restore = RestoreBy::kSavedState);
 
 // The host's ledger of the instance's output and the instance agree on what
 // sounds: each note sounds on its channel as often as lanes hold it in their
