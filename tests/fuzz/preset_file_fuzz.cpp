@@ -3,7 +3,8 @@
 // load that fails changes no parameter; a load that succeeds reports the
 // cleaned name and leaves every parameter finite, inside its range and
 // coupled, an engine that agrees with a fresh instance restored from the
-// result, and a state that restores to itself. The instance then saves a
+// result, and a state that restores to itself. A file under a cleaned name is
+// listed under that name. The instance then saves a
 // preset that loads into a fresh instance with exactly its values. Nothing
 // but those two preset files is ever written, and the loaded file stays as it
 // was.
@@ -47,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
   fuzz::Expect(!loaded || (cleaned && name == *cleaned), "a load succeeded under another name than the cleaned one");
   fuzz::Expect(fuzz::ParameterBreaches(plugin), "after the preset load");
   if (cleaned)
+  {
     fuzz::Expect(fuzz::ReadFile(written) == std::string(file.begin(), file.end()), "the loaded preset file changed");
+    // A file saved under a cleaned name is always listed under it.
+    const std::vector<std::string> listed = plugin.ListPresets();
+    fuzz::Expect(listed.size() == 1 && listed.front() == *cleaned, "the preset \"" + *cleaned + "\" is not listed as itself");
+  }
 
   for (int block = 0; block < 10; ++block)
     host->ProcessBlock();

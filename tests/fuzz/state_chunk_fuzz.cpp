@@ -1,7 +1,8 @@
 // The host's saved state under any input: the bytes of the stream a VST 3
 // host hands to the component's restore, framing included (the state chunk
 // with its length word, then the bypass word), given to an instance that is
-// playing with values of its own. A restore that cannot use the state changes
+// playing with values of its own, and then to its edit controller, which must
+// show every parameter's value afterwards. A restore that cannot use the state changes
 // no parameter; any other leaves every parameter finite, inside its range and
 // coupled, an engine that agrees with a fresh instance restored from the
 // result, and a state that restores to itself. The notes that sounded before
@@ -53,9 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
   Play(*host, 10);
 
   const std::vector<double> before = fuzz::ParameterValues(plugin);
+  // The host hands the same stream to the component and then to the edit controller.
   HostStream stream(std::vector<uint8_t>(bytes, bytes + size));
   host->Component().SetState(stream);
+  HostStream controllerStream(std::vector<uint8_t>(bytes, bytes + size));
+  host->Controller().SetComponentState(controllerStream);
   const bool restored = plugin.mStateRestored.load();
+  for (int index = 0; index < kParamCount; ++index)
+    fuzz::Expect(host->Controller().GetParamNormalized(index) == plugin.GetParam(index)->GetNormalized(),
+                 "the edit controller shows another value of \"" + plugin.GetParam(index)->GetName() + "\"");
   if (!restored)
     fuzz::ExpectSameValues(before, plugin, "by a restore that could not use its state");
   fuzz::Expect(fuzz::ParameterBreaches(plugin), "after the restore");
