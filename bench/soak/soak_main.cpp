@@ -3,8 +3,9 @@
 // command line says: automation of any parameter, MIDI input, transport jumps
 // (stops, loops, pre-roll, tempo changes), audio set-up changes (sample rates,
 // block sizes from 1 to 4096), editor timer ticks, state saves and restores
-// (an instance's own state, or another's as a DAW copies a track) and preset
-// saves and loads, the files kept in a temporary data folder. Every block is checked
+// (an instance's own state, or another's as a DAW copies a track), preset
+// saves and loads (the files kept in a temporary data folder) and tracks
+// deleted and added. Every block is checked
 // against the host's note ledger, the audio output must stay silent and every
 // parameter must keep a finite value inside its range. At the end the
 // transport stops, nothing may sound, and each instance must agree with a
@@ -105,23 +106,49 @@ public:
     , mRandom(settings.mSeed)
   {
     for (int i = 0; i < settings.mInstances; ++i)
+      AddInstance();
+  }
+
+  // A new instance, as a DAW adds a track. In Ableton Live new instances link
+  // up on their own: group 1, lanes 1, 2, 3 ...
+  void AddInstance()
+  {
+    HeadlessHost::Options options;
+    options.mHostName = "Ableton Live";
+    options.mVoicesPerNote = kLaneCount;
+    std::string error;
+    const int i = mHosts.Add(options, &error);
+    if (i < 0)
     {
-      // In Ableton Live new instances link up on their own: group 1, lanes 1, 2, 3 ...
-      HeadlessHost::Options options;
-      options.mHostName = "Ableton Live";
-      options.mVoicesPerNote = kLaneCount;
-      std::string error;
-      if (mHosts.Add(options, &error) < 0)
-      {
-        std::fprintf(stderr, "soak: instance %d could not be created: %s\n", i, error.c_str());
-        std::exit(2);
-      }
-      mRandoms.emplace_back(settings.mSeed * 1000u + static_cast<uint32_t>(i));
-      mUiRandoms.emplace_back(settings.mSeed * 1000u + 500u + static_cast<uint32_t>(i));
-      mTallies.emplace_back();
-      // The editor opens once, which fixes the Presets folder.
-      mHosts.OnUiThread(i, [](HeadlessHost& host) { static_cast<VaskorOstrilon&>(host.Processor()).LoadPreferences(); });
+      std::fprintf(stderr, "soak: an instance could not be created: %s\n", error.c_str());
+      std::exit(2);
     }
+    const auto seed = mSettings.mSeed * 1000u + static_cast<uint32_t>(i) * 2u;
+    mRandoms.emplace_back(seed);
+    mUiRandoms.emplace_back(seed + 1u);
+    mTallies.emplace_back();
+    mLedgerBreaches.push_back(0);
+    // The editor opens once, which fixes the Presets folder.
+    mHosts.OnUiThread(i, [](HeadlessHost& host) { static_cast<VaskorOstrilon&>(host.Processor()).LoadPreferences(); });
+  }
+
+  // Now and then a track is deleted and another one added, between rounds.
+  void Churn()
+  {
+    if (!Chance(mRandom, 0.01))
+      return;
+    std::vector<int> live;
+    for (int i = 0; i < mHosts.Count(); ++i)
+    {
+      if (mHosts.Has(i))
+        live.push_back(i);
+    }
+    const int gone = live[static_cast<size_t>(Pick(mRandom, 0, static_cast<int>(live.size()) - 1))];
+    // Its last block must have left nothing sounding once the host stops it.
+    mHosts.OnAudioThread(gone, [this, gone](HeadlessHost& host) { StopAndCheck(gone, host); });
+    mHosts.Remove(gone);
+    ++mChurned;
+    AddInstance();
   }
 
   void Run()
@@ -129,7 +156,10 @@ public:
     const Clock::time_point end =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(mSettings.mSeconds));
     while (Clock::now() < end)
+    {
       Round();
+      Churn();
+    }
     Settle();
   }
 
@@ -149,7 +179,8 @@ public:
       total.mPresetLoads += tally.mPresetLoads;
       total.mViolations.insert(total.mViolations.end(), tally.mViolations.begin(), tally.mViolations.end());
     }
-    std::printf("soak: %d instances, %.1f s, %ld rounds\n", mSettings.mInstances, mSettings.mSeconds, mRounds);
+    std::printf("soak: %d instances (%ld replaced on the way), %.1f s, %ld rounds\n", mSettings.mInstances, mChurned,
+                mSettings.mSeconds, mRounds);
     std::printf("blocks rendered: %ld\n", total.mBlocks);
     std::printf("events: %ld MIDI out, %ld MIDI in, %ld parameter changes, %ld editor ticks, %ld set-up changes\n",
                 total.mOutputEvents, total.mInputEvents, total.mAutomation, total.mTicks, mReconfigurations);
@@ -202,11 +233,16 @@ private:
     const int blocks = Pick(mRandom, 1, 8);
     for (int i = 0; i < mHosts.Count(); ++i)
     {
+      if (!mHosts.Has(i))
+        continue;
       mHosts.PostAudio(i, [this, i, transport, blocks](HeadlessHost& host) { PlayBlocks(i, host, transport, blocks); });
       mHosts.PostUi(i, [this, i](HeadlessHost& host) { Tick(i, host); });
     }
     for (int i = 0; i < mHosts.Count(); ++i)
-      mHosts.Wait(i);
+    {
+      if (mHosts.Has(i))
+        mHosts.Wait(i);
+    }
   }
 
   // Audio thread of instance i.
@@ -334,30 +370,39 @@ private:
 
   // The transport stops; a few passes let the group settle; then every instance
   // must be silent and agree with a fresh instance restored from its values.
+  void StopAndCheck(int i, HeadlessHost& host)
+  {
+    Tally& tally = mTallies[static_cast<size_t>(i)];
+    host.SetPlaying(false);
+    if (host.BlockSize() < 1 && !host.Reconfigure(host.SampleRate(), 512))
+      tally.Violation(i, "the plug-in refused blocks of 512 samples");
+    host.ProcessBlock();
+    ++tally.mBlocks;
+    tally.mOutputEvents += static_cast<long>(host.Output().size());
+    host.ClearOutput();
+    CheckBlock(i, host, tally);
+    if (host.Ledger().SoundingCount() != 0)
+      tally.Violation(i, std::to_string(host.Ledger().SoundingCount()) + " notes left sounding after the stop");
+  }
+
+  // The transport stops; a few passes let the group settle; then every instance
+  // must be silent and agree with a fresh instance restored from its values.
   void Settle()
   {
+    std::vector<int> live;
     for (int i = 0; i < mHosts.Count(); ++i)
     {
-      mHosts.OnAudioThread(i, [this, i](HeadlessHost& host) {
-        Tally& tally = mTallies[static_cast<size_t>(i)];
-        host.SetPlaying(false);
-        if (host.BlockSize() < 1 && !host.Reconfigure(host.SampleRate(), 512))
-          tally.Violation(i, "the plug-in refused blocks of 512 samples");
-        host.ProcessBlock();
-        ++tally.mBlocks;
-        tally.mOutputEvents += static_cast<long>(host.Output().size());
-        host.ClearOutput();
-        CheckBlock(i, host, tally);
-        if (host.Ledger().SoundingCount() != 0)
-          tally.Violation(i, std::to_string(host.Ledger().SoundingCount()) + " notes left sounding after the stop");
-      });
+      if (mHosts.Has(i))
+        live.push_back(i);
     }
+    for (int i : live)
+      mHosts.OnAudioThread(i, [this, i](HeadlessHost& host) { StopAndCheck(i, host); });
     for (int pass = 0; pass < 3; ++pass)
     {
-      for (int i = 0; i < mHosts.Count(); ++i)
+      for (int i : live)
         mHosts.AdvanceUiTime(i, 50);
     }
-    for (int i = 0; i < mHosts.Count(); ++i)
+    for (int i : live)
     {
       mHosts.OnUiThread(i, [this, i](HeadlessHost& host) {
         auto& plugin = static_cast<VaskorOstrilon&>(host.Processor());
@@ -376,10 +421,11 @@ private:
   std::mutex mStatesMutex;
   std::vector<std::vector<uint8_t>> mStates = std::vector<std::vector<uint8_t>>(kStateSlots);
   std::vector<Tally> mTallies;
-  std::vector<size_t> mLedgerBreaches = std::vector<size_t>(64, 0);
+  std::vector<size_t> mLedgerBreaches;
   Transport mTransport;
   long mRounds = 0;
   long mReconfigurations = 0;
+  long mChurned = 0;
 };
 
 } // namespace
