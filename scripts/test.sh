@@ -41,7 +41,7 @@ for corpus in tests/fuzz/corpus/*/; do
   "build/fuzz/tests/fuzz/fuzz_$target" "$scratch/$target" "$corpus" -runs="$fuzz_runs" -seed=1 -timeout=30 \
     -artifact_prefix="$scratch/" -print_final_stats=1 2>"$scratch/$target.log" ||
     { cat "$scratch/$target.log"; echo "fuzz_$target failed"; exit 1; }
-  grep -E "^(Done|stat::number_of_executed_units)" "$scratch/$target.log"
+  grep -E "^(Done|stat::number_of_executed_units)" "$scratch/$target.log" || true
 done
 
 echo "=== soak ==="
