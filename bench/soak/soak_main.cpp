@@ -29,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -163,6 +165,22 @@ public:
     Settle();
   }
 
+  // What the preset saves may leave in the data folder: the presets of the
+  // names used, nothing else (no temporary files, nothing outside Presets).
+  void CheckFiles(const std::filesystem::path& dataHome)
+  {
+    const std::filesystem::path presets = dataHome / "VaskorOstrilon" / "Presets";
+    const std::set<std::string> expected = {"Soak A.json", "Soak B.json", "soak_c_.json"};
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(dataHome, error), end; !error && it != end; it.increment(error))
+    {
+      if (it->is_directory(error))
+        continue;
+      if (it->path().parent_path() != presets || expected.count(it->path().filename().string()) == 0)
+        mFileViolations.push_back("a stray file in the data folder: " + it->path().string());
+    }
+  }
+
   int Report() const
   {
     Tally total;
@@ -179,6 +197,7 @@ public:
       total.mPresetLoads += tally.mPresetLoads;
       total.mViolations.insert(total.mViolations.end(), tally.mViolations.begin(), tally.mViolations.end());
     }
+    total.mViolations.insert(total.mViolations.end(), mFileViolations.begin(), mFileViolations.end());
     std::printf("soak: %d instances (%ld replaced on the way), %.1f s, %ld rounds\n", mSettings.mInstances, mChurned,
                 mSettings.mSeconds, mRounds);
     std::printf("blocks rendered: %ld\n", total.mBlocks);
@@ -426,6 +445,7 @@ private:
   long mRounds = 0;
   long mReconfigurations = 0;
   long mChurned = 0;
+  std::vector<std::string> mFileViolations;
 };
 
 } // namespace
@@ -447,6 +467,7 @@ int main(int argc, char** argv)
   {
     Soak soak(*factory, settings);
     soak.Run();
+    soak.CheckFiles(dataHome.DataHome());
     result = soak.Report();
   }
   factory->Release();
