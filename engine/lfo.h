@@ -57,4 +57,21 @@ private:
   void UpdateCoefficients(double frequency);
 };
 
+// Advances the phase counter that block rendering keeps for an oscillator and
+// returns the phase of this sample: 0 at the start of a cycle, then 2 up to the
+// period (one cycle lasts period + 1 samples; phase 1 never occurs).
+inline int32_t AdvanceLfoPhase(Oscillator& oscillator) OSTRILON_NONBLOCKING
+{
+  int32_t& counter = oscillator.mPhase;
+  if (counter == 0)
+  {
+    counter = 1;
+    return 0;
+  }
+  if (counter < oscillator.mPeriod.load(std::memory_order_relaxed))
+    return ++counter;
+  counter = 0;
+  return 0;
+}
+
 } // namespace ostrilon

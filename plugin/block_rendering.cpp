@@ -62,16 +62,7 @@ void VaskorOstrilon::RenderBlock(double** inputs, double** outputs, int frames) 
     for (int lane = 0; lane < kLaneCount; ++lane)
     {
       LFO& lfo = mLfo[static_cast<size_t>(lane)];
-      const int32_t period = lfo.mPeriod;
-      int32_t counter = lfo.mPhase;
-      int32_t phase = 0;
-      if (counter == 0)
-        counter = 1;
-      else if (counter < period)
-        phase = ++counter;
-      else
-        counter = 0;
-      lfo.mPhase = counter;
+      const int32_t phase = AdvanceLfoPhase(lfo);
       mEngine.SetLaneModulation(lane, lfo.ValueAtPhase(phase) * mLfoAmount[static_cast<size_t>(lane)].load());
 
       // Without a clock every lane is stopped and its position means nothing;

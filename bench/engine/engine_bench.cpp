@@ -110,14 +110,7 @@ struct Rig
       {
         const auto i = static_cast<size_t>(lane);
         LFO& lfo = mLfos[i];
-        int32_t& c = lfo.mPhase;
-        int32_t phase = 0;
-        if (c == 0)
-          c = 1;
-        else if (c < lfo.mPeriod.load(std::memory_order_relaxed))
-          phase = ++c;
-        else
-          c = 0;
+        const int32_t phase = AdvanceLfoPhase(lfo);
         mEngine.SetLaneModulation(lane, lfo.ValueAtPhase(phase) * mLfoAmount[i]);
         SequencerLane& target = mEngine.GetLane(lane);
         target.TickLane(offset);
@@ -161,14 +154,7 @@ struct Floor
       for (size_t lane = 0; lane < kLaneCount; ++lane)
       {
         LFO& lfo = mLfos[lane];
-        int32_t& c = lfo.mPhase;
-        int32_t phase = 0;
-        if (c == 0)
-          c = 1;
-        else if (c < lfo.mPeriod.load(std::memory_order_relaxed))
-          phase = ++c;
-        else
-          c = 0;
+        const int32_t phase = AdvanceLfoPhase(lfo);
         mModulation[lane] = lfo.ValueAtPhase(phase) * mLfoAmount[lane];
         mPosition[lane] += increment;
       }
