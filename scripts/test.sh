@@ -12,7 +12,7 @@ suite() { # name, ctest label filter or "", cmake arguments...
   local name=$1 label=$2
   shift 2
   echo "=== $name ==="
-  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "$@" >/dev/null
   cmake --build "build/$name" -j "$jobs"
   local filter=()
   [ -z "$label" ] || filter=(-L "$label")
@@ -20,7 +20,7 @@ suite() { # name, ctest label filter or "", cmake arguments...
 }
 
 suite plain ""
-suite asan "" -DOSTRILON_SANITIZER=address
+suite asan "" -DOSTRILON_SANITIZER=address -DCMAKE_CXX_COMPILER=clang++-22
 suite tsan concurrency -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency
 suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-22 -DOSTRILON_TEST_LABELS=realtime
 
@@ -28,7 +28,7 @@ suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-
 # inputs from a fixed seed; new inputs go to a scratch folder, never into the
 # corpus kept in the repository.
 echo "=== fuzz ==="
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_SANITIZER=fuzzer \
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_SANITIZER=fuzzer \
   -DCMAKE_CXX_COMPILER=clang++-22 >/dev/null
 cmake --build build/fuzz --target fuzz_targets -j "$jobs"
 fuzz_runs=${OSTRILON_FUZZ_RUNS:-1000}
