@@ -25,6 +25,10 @@ public:
   virtual void OnWebViewContentProcessTerminated() {}
   virtual void HandleEditorMessage(const std::string& message) { (void)message; }
 
+  // The platform web view's operation: makes the NUL-terminated UTF-8 text the
+  // page, with no base address. Nothing happens while no web view exists.
+  virtual void LoadHtmlDocument(const char* html) { (void)html; }
+
 protected:
   bool mOpaqueBackground = true;
   bool mDeveloperExtras = false;

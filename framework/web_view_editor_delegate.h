@@ -18,6 +18,8 @@ public:
 
 protected:
   std::function<void()> mEditorInitFunc;
+  // The page of the current document has been sent its parameter snapshot.
+  bool mContentLoaded = false;
 };
 
 } // namespace ostrilon

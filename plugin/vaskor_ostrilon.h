@@ -50,6 +50,11 @@ public:
   // Editor marks.
   void MarkParameterForEditor(int index, ParamChangeSource source) override;
 
+  // The editor-init function (UI thread, once per opened editor, after the web
+  // view exists): the page is no longer live, and the embedded document
+  // becomes the web view's new page.
+  void LoadEditorDocument();
+
   // Processing (audio thread, except ResetProcessing).
   void RenderBlock(double** inputs, double** outputs, int frames) OSTRILON_NONBLOCKING override;
   void HandleMidiInput(const MidiMessage& message) override;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/editor_document_chunks.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrilon {
+
+// The chunks of a table concatenated in table order, each up to its NUL.
+std::string JoinEditorDocumentChunks(const EditorDocumentChunks& table);
+
+// A decoded document: a zero-filled buffer of floor(n × 3 / 4) + 1 bytes for a
+// text of n characters, of which the first `length` were decoded; the byte
+// behind them is always NUL.
+struct DecodedEditorDocument
+{
+  std::vector<char> buffer;
+  std::size_t length = 0;
+
+  const char* Text() const { return buffer.data(); }
+};
+
+// Standard base64, read in order until the first character outside the
+// alphabet (the "=" padding, a NUL or anything else) or until
+// floor(n × 3 / 4) bytes are out; trailing bits that make no whole byte are
+// dropped. Damaged text is not an error: the document simply ends there.
+DecodedEditorDocument DecodeEditorDocumentText(std::string_view text);
+
+} // namespace ostrilon

@@ -1,0 +1,30 @@
+#include "plugin/vaskor_ostrilon.h"
+
+#include "editor/editor_document_loader.h"
+
+namespace ostrilon {
+
+namespace {
+
+// Each deliverable carries the table with its platform's font media type.
+const EditorDocumentChunks& DeliverableEditorDocument()
+{
+#if defined(__APPLE__)
+  return kEditorDocumentMac;
+#else
+  return kEditorDocumentWindows;
+#endif
+}
+
+} // namespace
+
+void VaskorOstrilon::LoadEditorDocument()
+{
+  // Requests that need a live page are refused, and the new page gets its
+  // parameter snapshot, once it has reported that it is ready.
+  mEditorOpen.store(false);
+  mContentLoaded = false;
+  HandEditorDocumentTo(*this, DeliverableEditorDocument());
+}
+
+} // namespace ostrilon
