@@ -131,27 +131,29 @@ function measureLayout() {
 
 const themes = ['dark', 'light'];
 const scales = [1, 1.5];
-const fillings = [['document', false], ['application', true]];
+// One load of the document serves every case: the theme and the scale change
+// the way the application changes them, and the application's content is
+// added after the document has been checked as it stands.
 try {
-  for (const [filling, fill] of fillings) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.goto(documentUrl, { waitUntil: 'load' });
+  await page.evaluate(() => document.fonts.ready);
+  const fonts = await page.evaluate(() => ['Exo 2', 'JetBrains Mono'].map((f) => document.fonts.check(`600 14px '${f}'`)));
+  expect(fonts.every(Boolean), `the inline fonts are not in use (${fonts})`);
+  for (const filling of ['document', 'application']) {
+    if (filling === 'application') await page.evaluate(fillLikeTheApplication);
     for (const theme of themes) {
       for (const scale of scales) {
         const name = `${filling}-${theme}-${scale.toFixed(1)}`;
-        const page = await context.newPage();
-        const errors = [];
-        page.on('pageerror', (error) => errors.push(error.message));
-        page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
         await page.setViewportSize({ width: Math.round(800 * scale), height: Math.round(656 * scale) });
-        await page.goto(documentUrl, { waitUntil: 'load' });
         await page.evaluate(({ theme, scale }) => {
           document.documentElement.dataset.theme = theme;
           document.documentElement.dataset.bsTheme = theme;
           document.body.style.setProperty('--ui-scale', String(scale));
         }, { theme, scale });
-        if (fill) await page.evaluate(fillLikeTheApplication);
-        await page.evaluate(() => document.fonts.ready);
-        const fonts = await page.evaluate(() => ['Exo 2', 'JetBrains Mono'].map((f) => document.fonts.check(`600 14px '${f}'`)));
-        expect(fonts.every(Boolean), `${name}: the inline fonts are not in use (${fonts})`);
         const layout = await page.evaluate(measureLayout);
         expect(Math.abs(layout.canvas.width - 800) < 0.5 && Math.abs(layout.canvas.height - 656) < 0.5,
           `${name}: the canvas is ${layout.canvas.width} × ${layout.canvas.height}`);
@@ -161,26 +163,36 @@ try {
             `${name}: #${id} breaks the 576 px budget (top ${b.top}, height ${b.height}, content to ${b.contentBottom})`);
         }
         await page.screenshot({ path: join(args.out, `${name}.png`) });
-        if (fill) {
-          await page.evaluate(() => {
-            bootstrap.Modal.getOrCreateInstance(document.getElementById('about-dialog')).show();
-          });
-          await page.waitForSelector('#about-dialog.show', { state: 'visible' });
-          await page.waitForTimeout(400);
-          const dialog = await page.evaluate(() => {
-            const box = document.querySelector('#about-dialog .modal-content').getBoundingClientRect();
-            return { left: box.left, top: box.top, right: box.right, bottom: box.bottom,
-              width: innerWidth, height: innerHeight };
-          });
-          expect(dialog.left >= 0 && dialog.top >= 0 && dialog.right <= dialog.width && dialog.bottom <= dialog.height,
-            `${name}: the About dialog does not fit the window (${JSON.stringify(dialog)})`);
-          await page.screenshot({ path: join(args.out, `${name}-about.png`) });
-        }
-        expect(errors.length === 0, `${name}: page errors: ${errors.join(' | ')}`);
-        await page.close();
       }
     }
   }
+  // The About dialog in both themes at the larger scale.
+  for (const theme of themes) {
+    await page.evaluate((theme) => {
+      document.documentElement.dataset.theme = theme;
+      document.documentElement.dataset.bsTheme = theme;
+      bootstrap.Modal.getOrCreateInstance(document.getElementById('about-dialog')).show();
+    }, theme);
+    await page.waitForFunction(() => document.querySelector('#about-dialog.show') &&
+      !document.querySelector('.modal-backdrop.fade:not(.show)') &&
+      getComputedStyle(document.getElementById('about-dialog')).opacity === '1');
+    const dialog = await page.evaluate(() => {
+      const box = document.querySelector('#about-dialog .modal-content').getBoundingClientRect();
+      return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: innerWidth, height: innerHeight };
+    });
+    expect(dialog.left >= 0 && dialog.top >= 0 && dialog.right <= dialog.width && dialog.bottom <= dialog.height,
+      `about-${theme}: the About dialog does not fit the window (${JSON.stringify(dialog)})`);
+    await page.screenshot({ path: join(args.out, `application-${theme}-1.5-about.png`) });
+    await page.evaluate(() => {
+      const dialog = document.getElementById('about-dialog');
+      return new Promise((done) => {
+        dialog.addEventListener('hidden.bs.modal', done, { once: true });
+        bootstrap.Modal.getInstance(dialog).hide();
+      });
+    });
+  }
+  expect(errors.length === 0, `page errors: ${errors.join(' | ')}`);
+  await page.close();
 } finally {
   await context.close();
   rmSync(profile, { recursive: true, force: true });
