@@ -2,7 +2,7 @@
 # Installs everything the build and the tests need on a fresh Debian machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(cmake g++ make libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev woff2 chromium)
+packages=(cmake g++ make ccache libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev woff2 chromium)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
