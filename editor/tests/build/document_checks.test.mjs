@@ -113,3 +113,32 @@ test('two builds give the same bytes, and the tables decode to the documents', (
     for (const out of outs) rmSync(out, { recursive: true, force: true });
   }
 });
+
+test('the markup holds every element the scripts and the style sheet look up, once', () => {
+  const body = readFileSync(join(editorDir, 'document', 'body.html'), 'utf8');
+  const ids = [
+    'viewport', 'transport', 'editor', 'panel', 'lane-title', 'lane-status', 'rhythm-common', 'rhythm-common-fields',
+    'rhythm-generator', 'rhythm-tabs', 'tab-euclidean', 'tab-custom', 'rhythm-euclidean', 'rhythm-euclidean-fields',
+    'rhythm-custom', 'step-tools', 'step-index', 'step-toggle', 'step-accent', 'output-fields', 'routing-fields',
+    'dynamics-fields', 'mode-help', 'modulation-fields', 'pattern-view', 'enabled-count', 'lane-tools', 'copy-lane',
+    'paste-lane-tooltip', 'paste-lane', 'link-controls', 'link-selectors', 'link-group', 'output-lane',
+    'lane-edit-status', 'step-edit-help', 'rhythm-mode', 'pattern-grid', 'tabs', 'lanes', 'lane-switches',
+    'lane-solos', 'lane-summary', 'editor-footer', 'about', 'preset-actions', 'preset-current', 'open-state',
+    'save-state', 'input-error', 'control-help', 'brand-logo', 'resize', 'preset-load-dialog', 'preset-list',
+    'preset-list-help', 'preset-load-status', 'cancel-preset-load', 'load-preset-confirm', 'preset-save-dialog',
+    'preset-name', 'preset-save-help', 'preset-save-status', 'cancel-preset-save', 'save-preset-confirm',
+    'about-dialog', 'version', 'copyright', 'theme-select', 'tooltip-preference', 'tooltips-toggle', 'tooltips-help',
+    'close-about',
+  ];
+  for (const id of ids) {
+    assert.equal(body.split(`id="${id}"`).length - 1, 1, `#${id}`);
+  }
+  for (const marker of ['class="panel-header"', 'class="pattern-header"', 'class="help-area"', 'class="product-logo"',
+    'class="nav nav-tabs"', 'class="card"']) {
+    assert.ok(body.includes(marker), marker);
+  }
+  assert.equal(body.split('class="modal"').length - 1, 3);
+  assert.equal(body.split('class="btn-close"').length - 1, 2, 'the About dialog has no close button in its header');
+  assert.match(body, /<main id="editor" aria-label="Vaskor Ostrilon" aria-busy="true" inert>/);
+  assert.match(body, /id="control-help" class="sr-only" role="status">Loading lane parameters…</);
+});
