@@ -81,11 +81,12 @@ function measureLayout() {
     const overflowY = el.scrollHeight - el.clientHeight;
     if (overflowX > 1 || overflowY > 1) problems.push(`${describe(el)} overflows by ${overflowX} × ${overflowY}`);
   }
-  // A field's parts stay inside the field (its pulse frame may not count).
+  // A field's parts stay inside the field (its pulse frame may not count;
+  // its note is meant to open over what lies below).
   for (const field of document.querySelectorAll('#viewport .field')) {
     if (!visible(field)) continue;
     const box = rect(field);
-    for (const part of field.querySelectorAll('*')) {
+    for (const part of field.querySelectorAll(':scope > :not(.field-feedback), :scope > :not(.field-feedback) *')) {
       if (!visible(part)) continue;
       const r = rect(part);
       if (r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5) {
