@@ -1,7 +1,7 @@
 // Loads the built editor document in Chromium, as a file with no base address,
 // and checks that it stands on its own and fits its canvas:
 // - no request to anything but the document itself, no page error;
-// - in the dark and the light theme, at scale 1.0 and 1.5, nothing inside the
+// - in the dark and the light theme, at scale 0.6, 1.0 and 1.5, nothing inside the
 //   800 × 656 canvas overflows and both columns keep to the 576 px budget,
 //   once as the document stands and once with the rows and fields the
 //   application builds into it;
@@ -131,7 +131,7 @@ function measureLayout() {
 }
 
 const themes = ['dark', 'light'];
-const scales = [1, 1.5];
+const scales = [0.6, 1, 1.5];
 // One load of the document serves every case: the theme and the scale change
 // the way the application changes them, and the application's content is
 // added after the document has been checked as it stands.
