@@ -105,6 +105,18 @@ TEST_F(RenderInstancesTest, BadCountsAndPatternsAreRefusedBeforeAnythingIsWritte
   }
 }
 
+TEST_F(RenderInstancesTest, InstancesBeyondTheLastFreeLinkGroupLaneAreReported)
+{
+  // 32 groups of 16 lanes: instance 513 finds none free and shares instance 512's.
+  ASSERT_EQ(Run({"--instances", "513", "--host", "Ableton Live", "--beats", "0.001"}), 0) << mErr.str();
+  EXPECT_EQ(mErr.str(), "ostrilon-host: instances 512, 513 all output lane 16 of link group 32: no free link-group "
+                        "lane was left (32 groups of 16 lanes)\n"
+                        "rendered 0.001 beats (24 samples) on 513 instances: 32 note-ons, 32 note-offs, 0 controller "
+                        "messages\n");
+  ASSERT_EQ(Run({"--instances", "3", "--host", "Ableton Live", "--beats", "0.001"}), 0) << mErr.str();
+  EXPECT_EQ(mErr.str().find("no free link-group lane"), std::string::npos);
+}
+
 TEST_F(RenderInstancesTest, OneInstanceKeepsAPlainFileName)
 {
   ASSERT_EQ(Run({"--beats", "1", "--out", (mDir / "one.mid").string()}), 0) << mErr.str();
