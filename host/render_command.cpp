@@ -3,6 +3,8 @@
 #include "host/headless_host.h"
 #include "host/midi_file_writer.h"
 #include "host/multi_instance_host.h"
+#include "host/note_ledger.h"
+#include "host/note_voices.h"
 #include "host/output_file.h"
 #include "host/output_path_pattern.h"
 #include "host/parameter_catalog.h"
@@ -28,7 +30,9 @@ namespace {
 constexpr uintmax_t kMaxStateFileBytes = 16u << 20;
 // Each of the plug-in's 16 lanes sounds its own notes: lanes that share a
 // channel may sound one note once each, every note-on with its own note-off.
-constexpr int kVoicesPerNote = 16;
+// The render holds each instance's output to the count its set-up allows
+// (VoicesPerNote); the host's own ledger only to the count of lanes.
+constexpr int kLaneCount = 16;
 
 const char kUsage[] =
   "usage: ostrilon-host render [OPTION]...   render the plug-in's MIDI output (render --help lists the options)\n"
@@ -125,7 +129,7 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
   hostOptions.mHostName = options.mHostName;
   hostOptions.mSampleRate = options.mSampleRate;
   hostOptions.mBlockSize = options.mBlockSize;
-  hostOptions.mVoicesPerNote = kVoicesPerNote;
+  hostOptions.mVoicesPerNote = kLaneCount;
 
   // Every instance gets its own UI thread and audio thread, as in a DAW.
   MultiInstanceHost rack(factory);
@@ -249,6 +253,7 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
     rack.OnAudioThread(instance, [](HeadlessHost& host) { host.SetPlaying(false); });
   rack.ProcessAllBlocks(1);
 
+  const int voicesPerNote = VoicesPerNote(values);
   const std::vector<std::string> outPaths = OutputPaths(options.mOutPath, rack.Count());
   const std::vector<std::string> statePaths = OutputPaths(options.mSaveStatePath, rack.Count());
   const bool several = rack.Count() > 1;
@@ -264,8 +269,10 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
     int ons = 0;
     int offs = 0;
     int ccs = 0;
+    NoteLedger ledger(voicesPerNote);
     for (const TimedMidi& message : host.Output())
     {
+      ledger.Feed(message);
       ons += message.IsNoteOn() ? 1 : 0;
       offs += message.IsNoteOff() ? 1 : 0;
       ccs += message.IsController() ? 1 : 0;
@@ -311,7 +318,8 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
         status = 1;
       }
     }
-    for (const std::string& violation : host.Ledger().Violations())
+    ledger.ExpectNothingSounding(host.SampleTime());
+    for (const std::string& violation : ledger.Violations())
     {
       err << "ostrilon-host: " << who << "note ledger: " << violation << "\n";
       status = 1;

@@ -72,6 +72,18 @@ TEST(RenderCommand, SetsHoldsAndWritesAMidiFile)
   EXPECT_EQ(head, "MThd");
 }
 
+TEST(RenderCommand, TheSlowestTempoAcceptedIsTheSlowestAMidiFileHolds)
+{
+  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "render_command_slowest.mid";
+  std::filesystem::remove(path);
+  const Result result = RunCommand({"render", "--tempo", "3.57628", "--beats", "0.01", "--out", path.string()});
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // 60000000 / 3.57628 microseconds per quarter note: 16777210, just inside 24 bits.
+  EXPECT_NE(bytes.find(std::string("\xFF\x51\x03\xFF\xFF\xFA", 6)), std::string::npos);
+}
+
 TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
 {
   const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "bad_input.mid";
