@@ -5,7 +5,24 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
+
+namespace {
+
+bool StandardErrorIsTerminal()
+{
+#if defined(_WIN32)
+  return _isatty(2) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,7 +33,7 @@ int main(int argc, char** argv)
     std::cerr << "ostrilon-host: the plug-in factory could not be built\n";
     return 1;
   }
-  const int status = ostrilon::RunHostCommand(args, *factory, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  const int status = ostrilon::RunHostCommand(args, *factory, std::cout, std::cerr, StandardErrorIsTerminal());
   factory->Release();
   return status;
 }

@@ -23,6 +23,16 @@ std::optional<std::string> OutputFileProblem(const std::string& path)
   if (std::filesystem::is_directory(status))
     return SystemReason(EISDIR);
   const bool existed = std::filesystem::exists(status);
+  // Named alike on every system: the folder that should hold the file.
+  if (!existed)
+  {
+    const std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
+    const std::filesystem::file_status folderStatus = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(folderStatus))
+      return SystemReason(ENOENT);
+    if (!std::filesystem::is_directory(folderStatus))
+      return SystemReason(ENOTDIR);
+  }
   // A pipe or device is written as it is; opening it here could block.
   if (existed && !std::filesystem::is_regular_file(status))
     return std::nullopt;

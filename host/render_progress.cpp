@@ -1,5 +1,6 @@
 #include "host/render_progress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -34,8 +35,12 @@ void RenderProgress::Update(int64_t doneSamples)
   const double now = mClock() - mStart;
   if (now < kQuietSeconds || (mShown && now - mLastShown < kRedrawSeconds))
     return;
-  const int64_t percent = doneSamples * 100 / mTotal;
-  mErr << "\rrendering: " << percent << "% (" << doneSamples << " of " << mTotal << " samples)" << std::flush;
+  const std::string line = "rendering: " + std::to_string(doneSamples * 100 / mTotal) + "% (" +
+                           std::to_string(doneSamples) + " of " + std::to_string(mTotal) + " samples)";
+  // Blanks over whatever a longer line before left.
+  const size_t blanks = line.size() < mShownWidth ? mShownWidth - line.size() : 0;
+  mErr << '\r' << line << std::string(blanks, ' ') << std::flush;
+  mShownWidth = std::max(mShownWidth, line.size());
   mShown = true;
   mLastShown = now;
 }
@@ -44,7 +49,7 @@ void RenderProgress::Finish()
 {
   if (!mShown)
     return;
-  mErr << "\r\033[K" << std::flush;
+  mErr << '\r' << std::string(mShownWidth, ' ') << '\r' << std::flush;
   mShown = false;
 }
 

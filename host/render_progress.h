@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -32,6 +33,7 @@ private:
   double mStart;
   double mLastShown = -1.0;
   bool mShown = false;
+  size_t mShownWidth = 0;
 };
 
 } // namespace ostrilon

@@ -1,6 +1,5 @@
 #include "host/render_command.h"
 #include "plugin/plugin_factory.h"
-#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#if !defined(_WIN32)
+#include "tests/support/child_process.h"
+#endif
 
 namespace ostrilon {
 namespace {
@@ -303,6 +306,7 @@ TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
   EXPECT_EQ(inPlace.mStatus, 0) << inPlace.mErr;
 }
 
+#if !defined(_WIN32)
 TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndFails)
 {
   const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "render_command_too_large.mid";
@@ -317,6 +321,7 @@ TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndFails)
   ASSERT_TRUE(end.mExited);
   EXPECT_EQ(end.mExitCode, 11) << "exit status 1 and the reason named";
 }
+#endif
 
 // Lane 1 on channel 1, as lane 0: each lane's note-on has its own note-off.
 TEST(RenderCommand, TwoLanesSoundingOneNoteOnOneChannelEachForwardTheirOwnNotes)

@@ -25,7 +25,8 @@ TEST(RenderProgress, ShowsOnATerminalAfterTheFirstSecondAndClearsItsLine)
   progress.Update(999);
   EXPECT_EQ(err.str(), "\rrendering: 25% (250 of 1000 samples)\rrendering: 99% (999 of 1000 samples)");
   progress.Finish();
-  EXPECT_EQ(err.str(), "\rrendering: 25% (250 of 1000 samples)\rrendering: 99% (999 of 1000 samples)\r\033[K");
+  const std::string cleared = "\r" + std::string(36, ' ') + "\r";
+  EXPECT_EQ(err.str(), "\rrendering: 25% (250 of 1000 samples)\rrendering: 99% (999 of 1000 samples)" + cleared);
 }
 
 TEST(RenderProgress, ShowsNothingWhereStandardErrorIsNoTerminal)
