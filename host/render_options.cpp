@@ -2,6 +2,7 @@
 
 #include "host/output_path_pattern.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -163,16 +164,17 @@ int64_t RenderOptions::Samples() const
 RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
 {
   RenderOptions options;
+  if (std::find_if(args.begin() + (args.empty() ? 0 : 1), args.end(),
+                   [](const std::string& arg) { return arg == "--help" || arg == "-h"; }) != args.end())
+  {
+    options.mHelp = true;
+    return options;
+  }
   std::set<std::string> given;
   std::map<std::string, std::string> setTexts;
   for (size_t i = 1; i < args.size(); ++i)
   {
     const std::string& option = args[i];
-    if (option == "--help" || option == "-h")
-    {
-      options.mHelp = true;
-      return options;
-    }
     auto value = [&]() -> const std::string& {
       if (i + 1 >= args.size())
         throw BadInput(option + ": missing value");

@@ -477,7 +477,7 @@ TEST(RenderCommand, ASetUpThatWillNotSoundAsMeantIsReported)
 
 TEST(RenderCommand, HelpAndTheParameterListGoToStandardOutput)
 {
-  const Result help = RunCommand({"render", "--tempo", "90", "--help"});
+  const Result help = RunCommand({"render", "--tempo", "1", "--help"});
   EXPECT_EQ(help.mStatus, 0);
   EXPECT_EQ(help.mOut.rfind("usage: ostrilon-host render", 0), 0u);
   EXPECT_NE(help.mOut.find("--tempo BPM        tempo, 3.57628 to 1000 (120)"), std::string::npos);
