@@ -28,10 +28,9 @@ namespace {
 
 // A state document of every parameter is about 13 KB.
 constexpr uintmax_t kMaxStateFileBytes = 16u << 20;
-// Each of the plug-in's 16 lanes sounds its own notes: lanes that share a
-// channel may sound one note once each, every note-on with its own note-off.
-// The render holds each instance's output to the count its set-up allows
-// (VoicesPerNote); the host's own ledger only to the count of lanes.
+// Lanes that share a channel may each sound one note, every note-on with its
+// own note-off: the host's ledger allows one voice per lane, and the render
+// then holds each instance's output to what its set-up allows (VoicesPerNote).
 constexpr int kLaneCount = 16;
 
 const char kUsage[] =
