@@ -61,4 +61,9 @@ DecodedEditorDocument DecodeEditorDocumentText(std::string_view text)
   return decoded;
 }
 
+DecodedEditorDocument DecodeEditorDocument(const EditorDocumentChunks& table)
+{
+  return DecodeEditorDocumentText(JoinEditorDocumentChunks(table));
+}
+
 } // namespace ostrilon

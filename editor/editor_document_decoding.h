@@ -29,4 +29,8 @@ struct DecodedEditorDocument
 // dropped. Damaged text is not an error: the document simply ends there.
 DecodedEditorDocument DecodeEditorDocumentText(std::string_view text);
 
+// The document a chunk table holds: its joined text, decoded. The joined text
+// lives only for this call.
+DecodedEditorDocument DecodeEditorDocument(const EditorDocumentChunks& table);
+
 } // namespace ostrilon

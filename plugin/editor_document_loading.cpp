@@ -1,6 +1,6 @@
 #include "plugin/vaskor_ostrilon.h"
 
-#include "editor/editor_document_loader.h"
+#include "editor/editor_document_decoding.h"
 
 namespace ostrilon {
 
@@ -24,7 +24,9 @@ void VaskorOstrilon::LoadEditorDocument()
   // parameter snapshot, once it has reported that it is ready.
   mEditorOpen.store(false);
   mContentLoaded = false;
-  HandEditorDocumentTo(*this, DeliverableEditorDocument());
+  // The decoded buffer lives only for this call.
+  const DecodedEditorDocument document = DecodeEditorDocument(DeliverableEditorDocument());
+  LoadEditorHtml(document.Text());
 }
 
 } // namespace ostrilon

@@ -1,18 +1,20 @@
-// Times what opening the editor costs on the plug-in's side: joining the
-// embedded chunk table, decoding it and handing the text to the web view (a
-// view that only measures the text, standing where the platform copies it).
-// Runs on the deliverable's own table and on a synthetic table of a
+// Times what opening the editor costs on the plug-in's side: the editor-init
+// function joins the embedded chunk table, decodes it and hands the text to
+// the web view (here a recording web view, which copies it as the platform's
+// would). Also times decoding alone for a synthetic table of a
 // 1,540,111-byte document. Target: under 20 ms per load.
 //   bench_editor_document [--short]
 
-#include "editor/editor_document_chunks.h"
-#include "editor/editor_document_loader.h"
+#include "editor/editor_document_decoding.h"
+#include "tests/support/editor_session.h"
+#include "tests/support/scoped_data_home.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,13 +22,6 @@ namespace ostrilon {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class MeasuringWebView : public IWebView
-{
-public:
-  void LoadHtmlDocument(const char* html) override { mLength = std::strlen(html); }
-  size_t mLength = 0;
-};
 
 // The standard base64 of a document of `bytes` bytes, none of them NUL, cut
 // into 4096-character chunks as the build cuts them.
@@ -65,19 +60,18 @@ struct SyntheticTable
   EditorDocumentChunks mTable{};
 };
 
-void Measure(const char* name, const EditorDocumentChunks& table, int repeats)
+void Report(const char* name, size_t bytes, int chunks, std::vector<double> ms)
 {
-  MeasuringWebView view;
-  std::vector<double> ms;
-  for (int i = 0; i < repeats; ++i)
-  {
-    const auto start = Clock::now();
-    HandEditorDocumentTo(view, table);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
   std::sort(ms.begin(), ms.end());
-  std::printf("%-28s %9zu bytes %4d chunks   median %6.2f ms   min %6.2f ms   max %6.2f ms   (target < 20 ms)\n",
-              name, view.mLength, table.count, ms[ms.size() / 2], ms.front(), ms.back());
+  std::printf("%-34s %9zu bytes %4d chunks   median %6.2f ms   min %6.2f ms   max %6.2f ms   (target < 20 ms)\n",
+              name, bytes, chunks, ms[ms.size() / 2], ms.front(), ms.back());
+}
+
+double Time(const std::function<void()>& run)
+{
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 } // namespace
@@ -85,11 +79,29 @@ void Measure(const char* name, const EditorDocumentChunks& table, int repeats)
 
 int main(int argc, char** argv)
 {
+  using namespace ostrilon;
   const bool quick = argc > 1 && std::strcmp(argv[1], "--short") == 0;
   const int repeats = quick ? 5 : 51;
-  ostrilon::Measure("deliverable (Windows)", ostrilon::kEditorDocumentWindows, repeats);
-  ostrilon::Measure("deliverable (macOS)", ostrilon::kEditorDocumentMac, repeats);
-  const ostrilon::SyntheticTable synthetic(1540111);
-  ostrilon::Measure("synthetic 1,540,111 bytes", synthetic.mTable, repeats);
+
+  test::ScopedDataHome home;
+  test::EditorSession session;
+  const auto webView = session.OpenWebView();
+  std::vector<double> ms;
+  for (int i = 0; i < repeats; ++i)
+  {
+    webView->mDocuments.clear();
+    ms.push_back(Time([&] { session.Plugin().LoadEditorDocument(); }));
+  }
+  // The first load also pages the table in from the binary, as the first
+  // opened editor of a session does.
+  std::printf("%-34s %9.2f ms\n", "editor-init, first load", ms.front());
+  Report("editor-init (decode and hand over)", webView->mDocuments.at(0).size(), kEditorDocumentWindows.count, ms);
+
+  const SyntheticTable synthetic(1540111);
+  ms.clear();
+  size_t length = 0;
+  for (int i = 0; i < repeats; ++i)
+    ms.push_back(Time([&] { length = DecodeEditorDocument(synthetic.mTable).length; }));
+  Report("decode only, synthetic", length, synthetic.mTable.count, ms);
   return 0;
 }

@@ -1,5 +1,4 @@
 #include "editor/editor_document_decoding.h"
-#include "editor/editor_document_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +66,6 @@ struct ChunkTable
   EditorDocumentChunks table{};
 };
 
-class RecordingWebView : public IWebView
-{
-public:
-  void LoadHtmlDocument(const char* html) override { pages.emplace_back(html); }
-  std::vector<std::string> pages;
-};
-
 TEST(EditorDocumentDecoding, FullSizeDocumentDecodesToItsBytesFollowedByNul)
 {
   const std::vector<char> bytes = DocumentLikeBytes(1540111);
@@ -91,11 +83,7 @@ TEST(EditorDocumentDecoding, FullSizeDocumentDecodesToItsBytesFollowedByNul)
   ASSERT_EQ(decoded.length, 1540111u);
   EXPECT_EQ(0, std::memcmp(decoded.buffer.data(), bytes.data(), bytes.size()));
   EXPECT_EQ(decoded.buffer[decoded.length], '\0');
-
-  RecordingWebView view;
-  HandEditorDocumentTo(view, chunks.table);
-  ASSERT_EQ(view.pages.size(), 1u);
-  EXPECT_EQ(view.pages[0], std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(std::string(DecodeEditorDocument(chunks.table).Text()), std::string(bytes.begin(), bytes.end()));
 }
 
 TEST(EditorDocumentDecoding, UnpaddedLengthMultipleOfFourDecodesEveryByte)
@@ -121,10 +109,8 @@ TEST(EditorDocumentDecoding, FullChunkAndShortLastChunkJoinWithoutSeparator)
   ASSERT_EQ(chunks.pieces[0].size(), 4096u);
 
   EXPECT_EQ(JoinEditorDocumentChunks(chunks.table), text);
-  RecordingWebView view;
-  HandEditorDocumentTo(view, chunks.table);
-  ASSERT_EQ(view.pages.size(), 1u);
-  EXPECT_EQ(view.pages[0], std::string(bytes.begin(), bytes.end()));
+  const DecodedEditorDocument decoded = DecodeEditorDocument(chunks.table);
+  EXPECT_EQ(std::string(decoded.buffer.data(), decoded.length), std::string(bytes.begin(), bytes.end()));
 }
 
 TEST(EditorDocumentDecoding, DecodingEndsAtTheFirstCharacterOutsideTheAlphabet)
