@@ -38,7 +38,9 @@ DecodedEditorDocument DecodeEditorDocumentText(std::string_view text)
 {
   const size_t limit = text.size() / 4 * 3 + (text.size() % 4) * 3 / 4;
   DecodedEditorDocument decoded;
-  decoded.buffer.assign(limit + 1, '\0');
+  // `limit` zeros and the string's own terminating NUL.
+  decoded.text.assign(limit, '\0');
+  decoded.bufferSize = limit + 1;
   uint32_t held = 0;
   int heldBits = 0;
   size_t length = 0;
@@ -54,10 +56,10 @@ DecodedEditorDocument DecodeEditorDocumentText(std::string_view text)
     if (heldBits >= 8)
     {
       heldBits -= 8;
-      decoded.buffer[length++] = static_cast<char>((held >> heldBits) & 0xFFu);
+      decoded.text[length++] = static_cast<char>((held >> heldBits) & 0xFFu);
     }
   }
-  decoded.length = length;
+  decoded.text.resize(length);
   return decoded;
 }
 

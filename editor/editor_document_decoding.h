@@ -5,22 +5,23 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ostrilon {
 
 // The chunks of a table concatenated in table order, each up to its NUL.
 std::string JoinEditorDocumentChunks(const EditorDocumentChunks& table);
 
-// A decoded document: a zero-filled buffer of floor(n × 3 / 4) + 1 bytes for a
-// text of n characters, of which the first `length` were decoded; the byte
-// behind them is always NUL.
+// A decoded document. Decoding fills a zero-filled buffer of
+// floor(n × 3 / 4) + 1 bytes for a text of n characters; `text` is that buffer
+// (it keeps its storage) cut to the bytes decoded, so the byte behind them is
+// always NUL, and it can be handed on without a copy.
 struct DecodedEditorDocument
 {
-  std::vector<char> buffer;
-  std::size_t length = 0;
+  std::string text;
+  std::size_t bufferSize = 0;
 
-  const char* Text() const { return buffer.data(); }
+  std::size_t Length() const { return text.size(); }
+  const char* Text() const { return text.c_str(); }
 };
 
 // Standard base64, read in order until the first character outside the

@@ -26,7 +26,7 @@ void VaskorOstrilon::LoadEditorDocument()
   mContentLoaded = false;
   // The decoded buffer lives only for this call.
   const DecodedEditorDocument document = DecodeEditorDocument(DeliverableEditorDocument());
-  LoadEditorHtml(document.Text());
+  LoadEditorHtml(document.text);
 }
 
 } // namespace ostrilon

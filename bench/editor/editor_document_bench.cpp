@@ -97,11 +97,17 @@ int main(int argc, char** argv)
   std::printf("%-34s %9.2f ms\n", "editor-init, first load", ms.front());
   Report("editor-init (decode and hand over)", webView->mDocuments.at(0).size(), kEditorDocumentWindows.count, ms);
 
+  ms.clear();
+  for (int i = 0; i < repeats; ++i)
+    ms.push_back(Time([&] { (void)DecodeEditorDocument(kEditorDocumentWindows); }));
+  Report("decode only, deliverable", DecodeEditorDocument(kEditorDocumentWindows).Length(),
+         kEditorDocumentWindows.count, ms);
+
   const SyntheticTable synthetic(1540111);
   ms.clear();
   size_t length = 0;
   for (int i = 0; i < repeats; ++i)
-    ms.push_back(Time([&] { length = DecodeEditorDocument(synthetic.mTable).length; }));
+    ms.push_back(Time([&] { length = DecodeEditorDocument(synthetic.mTable).Length(); }));
   Report("decode only, synthetic", length, synthetic.mTable.count, ms);
   return 0;
 }

@@ -79,10 +79,10 @@ TEST(EditorDocumentDecoding, FullSizeDocumentDecodesToItsBytesFollowedByNul)
   EXPECT_EQ(joined.substr(joined.size() - 2), "==");
 
   const DecodedEditorDocument decoded = DecodeEditorDocumentText(joined);
-  EXPECT_EQ(decoded.buffer.size(), 1540114u);
-  ASSERT_EQ(decoded.length, 1540111u);
-  EXPECT_EQ(0, std::memcmp(decoded.buffer.data(), bytes.data(), bytes.size()));
-  EXPECT_EQ(decoded.buffer[decoded.length], '\0');
+  EXPECT_EQ(decoded.bufferSize, 1540114u);
+  ASSERT_EQ(decoded.Length(), 1540111u);
+  EXPECT_EQ(0, std::memcmp(decoded.Text(), bytes.data(), bytes.size()));
+  EXPECT_EQ(decoded.Text()[decoded.Length()], '\0');
   EXPECT_EQ(std::string(DecodeEditorDocument(chunks.table).Text()), std::string(bytes.begin(), bytes.end()));
 }
 
@@ -94,10 +94,10 @@ TEST(EditorDocumentDecoding, UnpaddedLengthMultipleOfFourDecodesEveryByte)
   ASSERT_NE(text.back(), '=');
 
   const DecodedEditorDocument decoded = DecodeEditorDocumentText(text);
-  EXPECT_EQ(decoded.buffer.size(), text.size() * 3 / 4 + 1);
-  ASSERT_EQ(decoded.length, text.size() * 3 / 4);
-  EXPECT_EQ(0, std::memcmp(decoded.buffer.data(), bytes.data(), bytes.size()));
-  EXPECT_EQ(decoded.buffer.back(), '\0');
+  EXPECT_EQ(decoded.bufferSize, text.size() * 3 / 4 + 1);
+  ASSERT_EQ(decoded.Length(), text.size() * 3 / 4);
+  EXPECT_EQ(0, std::memcmp(decoded.Text(), bytes.data(), bytes.size()));
+  EXPECT_EQ(decoded.Text()[decoded.bufferSize - 1], '\0');
 }
 
 TEST(EditorDocumentDecoding, FullChunkAndShortLastChunkJoinWithoutSeparator)
@@ -110,7 +110,7 @@ TEST(EditorDocumentDecoding, FullChunkAndShortLastChunkJoinWithoutSeparator)
 
   EXPECT_EQ(JoinEditorDocumentChunks(chunks.table), text);
   const DecodedEditorDocument decoded = DecodeEditorDocument(chunks.table);
-  EXPECT_EQ(std::string(decoded.buffer.data(), decoded.length), std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(std::string(decoded.Text(), decoded.Length()), std::string(bytes.begin(), bytes.end()));
 }
 
 TEST(EditorDocumentDecoding, DecodingEndsAtTheFirstCharacterOutsideTheAlphabet)
@@ -135,9 +135,9 @@ TEST(EditorDocumentDecoding, DecodingEndsAtTheFirstCharacterOutsideTheAlphabet)
   {
     SCOPED_TRACE(c.text);
     const DecodedEditorDocument decoded = DecodeEditorDocumentText(c.text);
-    EXPECT_EQ(decoded.buffer.size(), c.bufferSize);
-    EXPECT_EQ(std::string(decoded.buffer.data(), decoded.length), c.decoded);
-    EXPECT_EQ(decoded.buffer[decoded.length], '\0');
+    EXPECT_EQ(decoded.bufferSize, c.bufferSize);
+    EXPECT_EQ(std::string(decoded.Text(), decoded.Length()), c.decoded);
+    EXPECT_EQ(decoded.Text()[decoded.Length()], '\0');
   }
 }
 
@@ -146,10 +146,10 @@ TEST(EditorDocumentDecoding, TextBeyondTheByteLimitIsNotWritten)
   // Five characters hold 30 bits, yet the limit is floor(5 × 3 / 4) = 3 bytes:
   // the NUL behind them survives.
   const DecodedEditorDocument decoded = DecodeEditorDocumentText("TWFuT");
-  ASSERT_EQ(decoded.buffer.size(), 4u);
-  EXPECT_EQ(decoded.length, 3u);
-  EXPECT_EQ(std::string(decoded.buffer.data(), decoded.length), "Man");
-  EXPECT_EQ(decoded.buffer[3], '\0');
+  ASSERT_EQ(decoded.bufferSize, 4u);
+  EXPECT_EQ(decoded.Length(), 3u);
+  EXPECT_EQ(std::string(decoded.Text(), decoded.Length()), "Man");
+  EXPECT_EQ(decoded.Text()[3], '\0');
 }
 
 } // namespace

@@ -29,9 +29,9 @@ void ExpectTableDecodesTo(const EditorDocumentChunks& table, const char* documen
   EXPECT_LE(last, 4096u);
 
   const DecodedEditorDocument decoded = DecodeEditorDocumentText(JoinEditorDocumentChunks(table));
-  ASSERT_EQ(decoded.length, document.size());
-  EXPECT_TRUE(std::equal(document.begin(), document.end(), decoded.buffer.begin()));
-  EXPECT_EQ(decoded.buffer[decoded.length], '\0');
+  ASSERT_EQ(decoded.Length(), document.size());
+  EXPECT_TRUE(std::equal(document.begin(), document.end(), decoded.text.begin()));
+  EXPECT_EQ(decoded.Text()[decoded.Length()], '\0');
   EXPECT_EQ(std::strlen(decoded.Text()), document.size()) << "a NUL inside the document would end the page";
 }
 
