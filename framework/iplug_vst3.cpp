@@ -28,7 +28,10 @@ HostTransport TransportFrom(const ProcessContext* context, bool bypassed) OSTRIL
   if (context->state & ProcessContext::kTempoValid)
     transport.mTempo = context->tempo;
   if (context->state & ProcessContext::kProjectTimeMusicValid)
+  {
     transport.mMusicalPosition = context->projectTimeMusic;
+    transport.mPositionValid = true;
+  }
   transport.mSamplePosition = context->projectTimeSamples;
   // Bypassed, the sequencer behaves as with the transport stopped: its
   // sounding notes are released and no lane starts.
