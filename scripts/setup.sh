@@ -3,7 +3,7 @@
 set -euo pipefail
 # ardour: the real VST 3 host of the plain suite's session test (its scanner and
 # its Lua session interpreter).
-packages=(cmake g++ make libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev ardour)
+packages=(cmake g++ make ccache libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev ardour)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
