@@ -65,6 +65,7 @@ local function report_probe (track)
 	report ("last-status", shm:atomic_get_int (1))
 	report ("last-note", shm:atomic_get_int (2))
 	report ("last-velocity", shm:atomic_get_int (3))
+	report ("audio-peak-millionths", shm:atomic_get_int (4))
 end
 
 local function create (folder, name, settings)

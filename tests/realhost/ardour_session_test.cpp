@@ -55,8 +55,8 @@ struct HostSetting
   double mValue;
 };
 constexpr HostSetting kSettings[] = {
-  {"Msg. Num. 0", 60}, {"Chan. 0", 10},    {"Msg. Len.0", 50},    {"Steps 3", 24},
-  {"Mode 2", 3},       {"Solo 1", 1},      {"Transpose 4", -7},   {"LFO  Speed 5", 7.3},
+  {"Msg. Num. 0", 60}, {"Chan. 0", 10}, {"Msg. Len.0", 50},  {"Steps 3", 24},
+  {"Mode 2", 3},       {"Solo 1", 1},   {"Transpose 4", -7}, {"LFO  Speed 5", 7.3},
 };
 constexpr int kExpectedNote = 60;
 constexpr int kExpectedStatus = 0x90 | (10 - 1);
@@ -276,7 +276,7 @@ PresetChunk ReadPresetChunk(const std::vector<uint8_t>& preset)
     const size_t entry = static_cast<size_t>(*listAt) + 8 + static_cast<size_t>(i) * 20;
     const auto offset = ReadLittleEndian<int64_t>(preset, entry + 4);
     const auto size = ReadLittleEndian<int64_t>(preset, entry + 12);
-    if (!offset || !size || entry + 4 > preset.size() || std::memcmp(preset.data() + entry, "Comp", 4) != 0)
+    if (!offset || !size || std::memcmp(preset.data() + entry, "Comp", 4) != 0)
       continue;
     if (*offset >= 0 && *size >= 0 && static_cast<size_t>(*offset + *size) <= preset.size())
       chunk.mComponentState.emplace(preset.begin() + *offset, preset.begin() + *offset + *size);
@@ -383,9 +383,9 @@ TEST(ArdourSession, ArdourScansThePluginPlaysItOnAMidiTrackAndRestoresItsParamet
   ASSERT_NE(infoAt, std::string::npos) << Transcript("scanner", scan);
   const auto info = XmlAttributes(scan.mOutput.substr(infoAt, scan.mOutput.find('>', infoAt) - infoAt));
   const std::map<std::string, std::string> expectedInfo = {
-    {"uid", ClassIdText()},   {"name", kPluginName},  {"vendor", kMakerName},    {"version", kVersionText},
-    {"n_inputs", "0"},        {"n_outputs", "1"},     {"n_midi_inputs", "1"},    {"n_midi_outputs", "1"},
-    {"n_aux_inputs", "0"},    {"n_aux_outputs", "0"},
+    {"uid", ClassIdText()}, {"name", kPluginName},    {"vendor", kMakerName},        {"version", kVersionText},
+    {"n_inputs", "0"},      {"n_outputs", "1"},       {"n_midi_inputs", "1"},        {"n_midi_outputs", "1"},
+    {"n_aux_inputs", "0"},  {"n_aux_outputs", "0"},
   };
   for (const auto& [key, value] : expectedInfo)
     EXPECT_EQ(info.count(key) ? info.at(key) : "(missing)", value) << "scanner's " << key;
@@ -410,13 +410,14 @@ TEST(ArdourSession, ArdourScansThePluginPlaysItOnAMidiTrackAndRestoresItsParamet
   }
   const ProgramRun created = RunProgram(create, environment, kSessionSeconds, transcripts / "create.txt");
   ASSERT_EQ(created.mExitCode, 0) << Transcript("new session", created);
-  const auto createResults = SessionResults(created.mOutput);
+  auto createResults = SessionResults(created.mOutput);
   ASSERT_EQ(createResults.count("finished"), 1u) << Transcript("new session", created);
-  EXPECT_EQ(createResults.at("plugin-name"), kPluginName);
+  EXPECT_EQ(createResults["plugin-name"], kPluginName);
   // The plug-in's parameters, and Ardour's view of the bypass parameter.
   EXPECT_GE(NumberOf(createResults, "parameter-count"), kParamCount);
 
-  // Lane 0 plays the note and channel the host set, at the host's tempo.
+  // Lane 0 plays the note and channel the host set, at the host's tempo; the
+  // audio output carries silence.
   const auto checkPlayback = [](const std::map<std::string, std::string>& results) {
     EXPECT_EQ(NumberOf(results, "rolling"), 1);
     const double samples = NumberOf(results, "samples-played");
@@ -426,6 +427,7 @@ TEST(ArdourSession, ArdourScansThePluginPlaysItOnAMidiTrackAndRestoresItsParamet
     EXPECT_LE(notes, samples / kSamplesPerNote + 3) << samples << " samples played";
     EXPECT_EQ(NumberOf(results, "last-note"), kExpectedNote);
     EXPECT_EQ(NumberOf(results, "last-status"), kExpectedStatus);
+    EXPECT_EQ(NumberOf(results, "audio-peak-millionths"), 0);
   };
   checkPlayback(createResults);
   for (const HostSetting& setting : kSettings)
