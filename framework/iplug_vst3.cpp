@@ -303,7 +303,7 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
     if (mActive.load())
       return kResultFalse;
     if (!std::isfinite(setup.sampleRate) || setup.sampleRate < 1.0 || setup.sampleRate > INT32_MAX ||
-        setup.maxSamplesPerBlock < 0 || setup.symbolicSampleSize != kSample32 || setup.processMode < kRealtime ||
+        setup.maxSamplesPerBlock < 0 || setup.maxSamplesPerBlock > kMaxBlockSize || setup.symbolicSampleSize != kSample32 || setup.processMode < kRealtime ||
         setup.processMode > kOffline)
       return kInvalidArgument;
     const auto frames = static_cast<size_t>(setup.maxSamplesPerBlock);

@@ -23,6 +23,10 @@ public:
   // The wrapper's own parameter besides the plug-in's: the host's bypass
   // switch, saved as the word behind the state chunk.
   static constexpr vst3::ParamID kBypassParamId = 0x62706173; // 'bpas'
+  // The longest block a host may set up. Hosts use a few thousand samples at
+  // most; the plug-in's queues grow with the block size, so a larger request
+  // is refused rather than allowed to claim gigabytes.
+  static constexpr int32_t kMaxBlockSize = 32768;
 
   IPlugVST3(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugVST3() override;

@@ -93,8 +93,13 @@ bool EventFromMidi(const MidiMessage& message, Event& event)
   event.sampleOffset = message.mOffset;
   const uint8_t kind = message.mStatus & 0xF0;
   const auto channel = static_cast<int16_t>(message.mStatus & 0x0F);
-  const auto data1 = static_cast<int16_t>(message.mData1 & 0x7F);
-  const auto data2 = static_cast<char>(message.mData2 & 0x7F);
+  // Notes go as they are (a receiver refuses pitches beyond 127); a
+  // controller-like message with a data byte beyond 127 is no MIDI at all.
+  const auto pitch = static_cast<int16_t>(message.mData1);
+  const auto data1 = static_cast<char>(message.mData1);
+  const auto data2 = static_cast<char>(message.mData2);
+  if (kind >= 0xB0 && (message.mData1 > 127 || message.mData2 > 127))
+    return false;
   auto legacy = [&](uint8_t controlNumber, char value, char value2) {
     event.type = Event::kLegacyMIDICCOutEvent;
     event.midiCCOut.controlNumber = controlNumber;
@@ -110,8 +115,8 @@ bool EventFromMidi(const MidiMessage& message, Event& event)
     {
       event.type = Event::kNoteOnEvent;
       event.noteOn.channel = channel;
-      event.noteOn.pitch = data1;
-      event.noteOn.velocity = static_cast<float>(message.mData2 & 0x7F) / 127.0f;
+      event.noteOn.pitch = pitch;
+      event.noteOn.velocity = static_cast<float>(message.mData2) / 127.0f;
       event.noteOn.noteId = -1;
       return true;
     }
@@ -119,25 +124,25 @@ bool EventFromMidi(const MidiMessage& message, Event& event)
   case 0x80:
     event.type = Event::kNoteOffEvent;
     event.noteOff.channel = channel;
-    event.noteOff.pitch = data1;
-    event.noteOff.velocity = static_cast<float>(message.mData2 & 0x7F) / 127.0f;
+    event.noteOff.pitch = pitch;
+    event.noteOff.velocity = static_cast<float>(message.mData2) / 127.0f;
     event.noteOff.noteId = -1;
     return true;
   case 0xA0:
     event.type = Event::kPolyPressureEvent;
     event.polyPressure.channel = channel;
-    event.polyPressure.pitch = data1;
-    event.polyPressure.pressure = static_cast<float>(data2) / 127.0f;
+    event.polyPressure.pitch = pitch;
+    event.polyPressure.pressure = static_cast<float>(message.mData2) / 127.0f;
     event.polyPressure.noteId = -1;
     return true;
   case 0xB0:
-    return legacy(static_cast<uint8_t>(data1), data2, 0);
+    return legacy(message.mData1, data2, 0);
   case 0xC0:
-    return legacy(static_cast<uint8_t>(kCtrlProgramChange), static_cast<char>(data1), 0);
+    return legacy(static_cast<uint8_t>(kCtrlProgramChange), data1, 0);
   case 0xD0:
-    return legacy(static_cast<uint8_t>(kAfterTouch), static_cast<char>(data1), 0);
+    return legacy(static_cast<uint8_t>(kAfterTouch), data1, 0);
   case 0xE0:
-    return legacy(static_cast<uint8_t>(kPitchBend), static_cast<char>(data1), data2);
+    return legacy(static_cast<uint8_t>(kPitchBend), data1, data2);
   default:
     return false;
   }

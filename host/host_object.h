@@ -35,7 +35,7 @@ public:
     if (vst3::SameUid(_iid, vst3::FUnknown::iid) || vst3::SameUid(_iid, First::iid))
       *obj = static_cast<First*>(this);
     else
-      ((vst3::SameUid(_iid, Rest::iid) ? (*obj = static_cast<Rest*>(this), true) : false) || ...);
+      (void)((vst3::SameUid(_iid, Rest::iid) ? (*obj = static_cast<Rest*>(this), true) : false) || ... || false);
     if (!*obj)
       return vst3::kNoInterface;
     addRef();
