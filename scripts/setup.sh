@@ -2,7 +2,10 @@
 # Installs everything the build and the tests need on a fresh Debian machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(cmake g++ make ccache libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev woff2 chromium)
+# ardour: the real VST 3 host of the plain suite's session test (its scanner and
+# its Lua session interpreter). woff2 and chromium: the editor document's font
+# conversion and its browser check.
+packages=(cmake g++ make ccache libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev ardour woff2 chromium)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
