@@ -12,6 +12,14 @@ std::string Text(const char* text)
   return text ? std::string(text) : std::string();
 }
 
+AaxRecordedField MakeField(AaxRecordedField::Kind kind, AAX_CFieldIndex index)
+{
+  AaxRecordedField field;
+  field.mKind = kind;
+  field.mField = index;
+  return field;
+}
+
 } // namespace
 
 AAX_Result AaxRecordingFaults::Enter(const char* call)
@@ -55,27 +63,27 @@ AAX_Result AaxRecordingComponent::AddField(const char* call, AaxRecordedField fi
 
 AAX_Result AaxRecordingComponent::AddAudioIn(AAX_CFieldIndex field)
 {
-  return AddField("AddAudioIn", {AaxRecordedField::kAudioIn, field});
+  return AddField("AddAudioIn", MakeField(AaxRecordedField::kAudioIn, field));
 }
 
 AAX_Result AaxRecordingComponent::AddAudioOut(AAX_CFieldIndex field)
 {
-  return AddField("AddAudioOut", {AaxRecordedField::kAudioOut, field});
+  return AddField("AddAudioOut", MakeField(AaxRecordedField::kAudioOut, field));
 }
 
 AAX_Result AaxRecordingComponent::AddAudioBufferLength(AAX_CFieldIndex field)
 {
-  return AddField("AddAudioBufferLength", {AaxRecordedField::kAudioBufferLength, field});
+  return AddField("AddAudioBufferLength", MakeField(AaxRecordedField::kAudioBufferLength, field));
 }
 
 AAX_Result AaxRecordingComponent::AddSideChainIn(AAX_CFieldIndex field)
 {
-  return AddField("AddSideChainIn", {AaxRecordedField::kSideChainIn, field});
+  return AddField("AddSideChainIn", MakeField(AaxRecordedField::kSideChainIn, field));
 }
 
 AAX_Result AaxRecordingComponent::AddAuxOutputStem(AAX_CFieldIndex field, uint32_t stemFormat, const char* name)
 {
-  AaxRecordedField recorded{AaxRecordedField::kAuxOutputStem, field};
+  AaxRecordedField recorded = MakeField(AaxRecordedField::kAuxOutputStem, field);
   recorded.mStemFormat = stemFormat;
   recorded.mName = Text(name);
   return AddField("AddAuxOutputStem", std::move(recorded));
@@ -83,7 +91,7 @@ AAX_Result AaxRecordingComponent::AddAuxOutputStem(AAX_CFieldIndex field, uint32
 
 AAX_Result AaxRecordingComponent::AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* meterIds, uint32_t count)
 {
-  AaxRecordedField recorded{AaxRecordedField::kMeters, field};
+  AaxRecordedField recorded = MakeField(AaxRecordedField::kMeters, field);
   if (meterIds)
     recorded.mMeterIds.assign(meterIds, meterIds + count);
   return AddField("AddMeters", std::move(recorded));
@@ -92,7 +100,7 @@ AAX_Result AaxRecordingComponent::AddMeters(AAX_CFieldIndex field, const AAX_CTy
 AAX_Result AaxRecordingComponent::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name,
                                               uint32_t channelMask)
 {
-  AaxRecordedField recorded{AaxRecordedField::kMIDINode, field};
+  AaxRecordedField recorded = MakeField(AaxRecordedField::kMIDINode, field);
   recorded.mNodeType = type;
   recorded.mName = Text(name);
   recorded.mChannelMask = channelMask;
@@ -101,7 +109,7 @@ AAX_Result AaxRecordingComponent::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINo
 
 AAX_Result AaxRecordingComponent::AddDataInPort(AAX_CFieldIndex field, uint32_t packetSize)
 {
-  AaxRecordedField recorded{AaxRecordedField::kDataInPort, field};
+  AaxRecordedField recorded = MakeField(AaxRecordedField::kDataInPort, field);
   recorded.mPacketSize = packetSize;
   return AddField("AddDataInPort", std::move(recorded));
 }
