@@ -21,7 +21,10 @@ HostTransport TransportFrom(AAX_IMIDINode* node) OSTRILON_NONBLOCKING
     transport.mTempo = tempo;
   int64_t ticks = 0;
   if (hostTransport->GetCurrentTickPosition(&ticks) == AAX_SUCCESS)
+  {
     transport.mMusicalPosition = static_cast<double>(ticks) / static_cast<double>(AAX_ITransport::kTicksPerQuarter);
+    transport.mPositionValid = true;
+  }
   bool playing = false;
   if (hostTransport->IsTransportPlaying(&playing) == AAX_SUCCESS)
     transport.mRunning = playing;

@@ -23,7 +23,10 @@ HostTransport TransportFrom(const ProcessContext* context) OSTRILON_NONBLOCKING
   if (context->mState & ProcessContext::kTempoValid)
     transport.mTempo = context->mTempo;
   if (context->mState & ProcessContext::kProjectTimeMusicValid)
+  {
     transport.mMusicalPosition = context->mProjectTimeMusic;
+    transport.mPositionValid = true;
+  }
   transport.mSamplePosition = context->mProjectTimeSamples;
   transport.mRunning = (context->mState & ProcessContext::kPlaying) != 0;
   return transport;

@@ -53,18 +53,23 @@ TEST(Vst3StateFraming, RestoreHandsOverTheWholeStreamAndReadsTheBypassWhereTheCh
   EXPECT_EQ(seenSize, 4 + 300 + 4);
 }
 
-TEST(Vst3StateFraming, RestoreStartsAtTheStreamsPosition)
+TEST(Vst3StateFraming, RestoreStartsAtTheStreamsPositionAndBringsTheBypassBackAsSaved)
 {
-  HostStream stream(Bytes({9, 9, 9, 1, 0, 0, 0, 'z', 1, 0, 0, 0}));
-  ASSERT_TRUE(stream.Seek(3));
-  bool bypassed = false;
-  int firstByte = -1;
-  ASSERT_TRUE(Vst3SetState(stream, [&](const ByteBuffer& chunk, int) {
-    firstByte = chunk.Data()[0];
-    return 5;
-  }, bypassed));
-  EXPECT_EQ(firstByte, 1);
-  EXPECT_TRUE(bypassed);
+  // Whatever precedes the state in the host's stream is non-zero, so a bypass
+  // word read anywhere but where the chunk ends would read as bypassed.
+  for (const int bypass : {0, 1})
+  {
+    HostStream stream(Bytes({9, 9, 9, 1, 0, 0, 0, 'z', bypass, 0, 0, 0}));
+    ASSERT_TRUE(stream.Seek(3));
+    bool bypassed = !bypass;
+    int firstByte = -1;
+    ASSERT_TRUE(Vst3SetState(stream, [&](const ByteBuffer& chunk, int) {
+      firstByte = chunk.Data()[0];
+      return 5;
+    }, bypassed));
+    EXPECT_EQ(firstByte, 1);
+    EXPECT_EQ(bypassed, bypass == 1);
+  }
 }
 
 TEST(Vst3StateFraming, NoBypassWordIsReadWhenTheChunkHasNoUsableEnd)
