@@ -1,6 +1,7 @@
 // The AAX module's block rendering under the realtime sanitizer: the render
-// procedure, the wrapper's block (transport, nodes, conversions) and the
-// plug-in's rendering with its noise floor must not allocate, lock or block.
+// procedure, the wrapper's block (transport, MIDI nodes, conversions) and the
+// plug-in's rendering with its MIDI input and noise floor must not allocate,
+// lock or block.
 #include "host/aax_headless_host.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 namespace ostrilon {
 namespace {
 
-TEST(AaxRenderRealtime, BlocksWithoutInputOrParameterChangesNeverBlock)
+TEST(AaxRenderRealtime, RenderCallsWithMidiInputNeverBlock)
 {
   std::string error;
   auto plugin = AaxRegisteredPlugin::Load(OSTRILON_AAX_MODULE_PATH, &error);
@@ -24,7 +25,7 @@ TEST(AaxRenderRealtime, BlocksWithoutInputOrParameterChangesNeverBlock)
   const auto set = [&host](const std::string& name, double value) {
     host->SetParameterPlain(host->FindParameter(name), value);
   };
-  const int modes[] = {0, 0, 4, 4, 0, 4, 0, 0};
+  const int modes[] = {0, 1, 2, 3, 4, 0, 1, 3};
   for (int lane = 0; lane < 8; ++lane)
   {
     const std::string number = std::to_string(lane);
@@ -39,8 +40,19 @@ TEST(AaxRenderRealtime, BlocksWithoutInputOrParameterChangesNeverBlock)
   set("Accent mask low 6", 0x0101);
   host->ProcessBlock(0);
 
+  // Held notes arrive in the input node of a render call.
+  for (int note : {60, 64, 67, 71})
+    host->SendMidi(0, 0x90, static_cast<uint8_t>(note), 100);
   host->SetPlaying(true);
   host->Run(48000 * 4);
+  for (int block = 0; block < 200; ++block)
+  {
+    const auto note = static_cast<uint8_t>(48 + block % 24);
+    host->SendMidi(0, block % 3 == 0 ? 0x80 : 0x90, note, 100);
+    host->SendMidi(1, 0xB0, 1, static_cast<uint8_t>(block % 128));
+    host->SendMidi(2, 0xE0, 0, static_cast<uint8_t>(block % 128));
+    host->ProcessBlock();
+  }
   host->SetTempo(173.0);
   host->Run(48000);
   host->SetPosition(1.5); // loop back
