@@ -211,8 +211,9 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
 // The plain value of a parameter as the host's edit controller shows it.
 double ControllerPlain(HeadlessHost& host, int id)
 {
-  IEditController& controller = host.Controller();
-  return controller.NormalizedParamToPlain(id, controller.GetParamNormalized(id));
+  vst3::IEditController& controller = host.Controller();
+  const auto param = static_cast<vst3::ParamID>(id);
+  return controller.normalizedParamToPlain(param, controller.getParamNormalized(param));
 }
 
 // The whole of a regular file of at most maxBytes, or nothing.
@@ -231,7 +232,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path, uintmax_t maxB
   return text;
 }
 
-int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& out, std::ostream& err)
+int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ostream& out, std::ostream& err)
 {
   HeadlessHost::Options hostOptions;
   hostOptions.mHostName = options.mHostName;
@@ -402,7 +403,7 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
 
 } // namespace
 
-int RunHostCommand(const std::vector<std::string>& args, IPluginFactory& factory, std::ostream& out, std::ostream& err)
+int RunHostCommand(const std::vector<std::string>& args, vst3::IPluginFactory& factory, std::ostream& out, std::ostream& err)
 {
   if (args.empty() || args[0] == "--help" || args[0] == "-h")
   {

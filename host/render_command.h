@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/vst3_factory.h"
+#include "framework/vst3/plugin_factory.h"
 
 #include <iosfwd>
 #include <string>
@@ -12,7 +12,7 @@ namespace ostrilon {
 // the plug-in of the factory for a number of beats and reports what it sent.
 // Returns the exit status: 0 done, 1 the render or the file failed, 2 bad input
 // (one line on err naming what was wrong, nothing written).
-int RunHostCommand(const std::vector<std::string>& args, IPluginFactory& factory, std::ostream& out,
+int RunHostCommand(const std::vector<std::string>& args, vst3::IPluginFactory& factory, std::ostream& out,
                    std::ostream& err);
 
 } // namespace ostrilon

@@ -1,10 +1,10 @@
-// The same session played through the VST 3 deliverable and through the AAX
-// module: the MIDI that reaches the host is the same message for message, and
+// The same session played through the VST 3 module and through the AAX
+// module, each loaded as its host loads it: the MIDI that reaches the host is the same message for message, and
 // only the audio output differs (silence against the AAX noise floor).
 #include "aax/noise_floor.h"
 #include "host/aax_headless_host.h"
 #include "host/headless_host.h"
-#include "plugin/plugin_factory.h"
+#include "tests/support/built_module.h"
 
 #include <gtest/gtest.h>
 
@@ -113,14 +113,13 @@ struct BothHosts
 
 BothHosts PlayOnBoth(const AaxRegisteredPlugin& plugin, const Session& session)
 {
-  IPluginFactory* factory = GetPluginFactory();
+  vst3::IPluginFactory& factory = test::BuiltModule().Factory();
   HeadlessHost::Options vst3Options;
   vst3Options.mSampleRate = session.mSampleRate;
   vst3Options.mBlockSize = session.mBlockSize;
   vst3Options.mVoicesPerNote = 16;
   BothHosts hosts;
-  hosts.mVst3 = HeadlessHost::Create(*factory, vst3Options);
-  factory->Release();
+  hosts.mVst3 = HeadlessHost::Create(factory, vst3Options);
   AaxHeadlessHost::Options aaxOptions;
   aaxOptions.mSampleRate = session.mSampleRate;
   aaxOptions.mBlockSize = session.mBlockSize;
