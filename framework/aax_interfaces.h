@@ -239,6 +239,10 @@ public:
   virtual AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) = 0;
   virtual AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) = 0;
 
+  // The host's periodic idle call on its main thread, every kTimerWakeupPeriodMs.
+  static constexpr int kTimerWakeupPeriodMs = 50;
+  virtual AAX_Result TimerWakeup() = 0;
+
 protected:
   virtual ~AAX_IEffectParameters() = default;
 };

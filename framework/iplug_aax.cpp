@@ -246,6 +246,19 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk)
   }
 }
 
+AAX_Result IPlugAAX::TimerWakeup()
+{
+  try
+  {
+    GetEditorTimer().Advance(kTimerWakeupPeriodMs);
+    return AAX_SUCCESS;
+  }
+  catch (...)
+  {
+    return AAX_ERROR_UNKNOWN_EXCEPTION;
+  }
+}
+
 void IPlugAAX::AlgorithmProcessFunction(void* const instancesBegin[], const void* instancesEnd) OSTRILON_NONBLOCKING
 {
   for (void* const* instance = instancesBegin; instance != instancesEnd; ++instance)

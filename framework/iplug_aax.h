@@ -40,6 +40,9 @@ public:
   AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) override;
   AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) override;
   AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
+  // The host's idle call drives the editor timer: each wake-up is one wake-up
+  // period of the timer's clock.
+  AAX_Result TimerWakeup() override;
 
   // The render procedure the component description registers: one block for
   // each instance whose context lies between begin and end.

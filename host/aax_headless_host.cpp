@@ -327,6 +327,19 @@ void AaxHeadlessHost::Run(int64_t samples)
   }
 }
 
+int AaxHeadlessHost::AdvanceUiTime(int elapsedMs)
+{
+  mUiElapsedMs += std::max(elapsedMs, 0);
+  int wakeUps = 0;
+  for (; mUiElapsedMs >= AAX_IEffectParameters::kTimerWakeupPeriodMs;
+       mUiElapsedMs -= AAX_IEffectParameters::kTimerWakeupPeriodMs)
+  {
+    mParameters->TimerWakeup();
+    ++wakeUps;
+  }
+  return wakeUps;
+}
+
 std::vector<uint8_t> AaxHeadlessHost::SaveChunk()
 {
   AAX_CTypeID id = 0;

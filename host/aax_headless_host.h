@@ -64,6 +64,10 @@ public:
   void ProcessBlock(int frames = -1);
   void Run(int64_t samples);
 
+  // The host's main thread: one idle wake-up of the instance per wake-up
+  // period that elapsed. Returns the number of wake-ups.
+  int AdvanceUiTime(int elapsedMs);
+
   // The instance's one state chunk, and a restore from one. Empty or false on failure.
   std::vector<uint8_t> SaveChunk();
   bool RestoreChunk(const std::vector<uint8_t>& chunk);
@@ -113,6 +117,7 @@ private:
   std::vector<float*> mOutputPointers;
   std::vector<float*> mScratchPointers;
   int32_t mNumSamples = 0;
+  int mUiElapsedMs = 0;
   int mLastFrames = 0;
 
   std::vector<std::pair<int, double>> mPendingParameters;

@@ -133,6 +133,32 @@ TEST(AaxModule, EveryCreateCallMakesOneInstanceThatTheHostOwns)
   EXPECT_EQ(module.CanUnloadNow(), ACF_OK);
 }
 
+// The host's idle wake-ups run each instance's UI pump, which keeps a link
+// group's members in step.
+TEST(AaxModule, IdleWakeUpsKeepLinkedInstancesInStep)
+{
+  std::unique_ptr<AaxRegisteredPlugin> plugin = LoadPlugin();
+  ASSERT_TRUE(plugin);
+  auto first = AaxHeadlessHost::Create(*plugin, {});
+  auto second = AaxHeadlessHost::Create(*plugin, {});
+  ASSERT_TRUE(first && second);
+  for (AaxHeadlessHost* host : {first.get(), second.get()})
+  {
+    host->SetParameterPlain(host->FindParameter("Link group"), 4);
+    host->ProcessBlock(16);
+    host->AdvanceUiTime(50);
+  }
+  const int rate = first->FindParameter("Rate 3");
+  first->SetParameterPlain(rate, 48);
+  first->ProcessBlock(16);
+  EXPECT_NE(second->ParameterNormalized(rate), first->ParameterNormalized(rate));
+
+  EXPECT_EQ(first->AdvanceUiTime(49), 0);
+  EXPECT_EQ(first->AdvanceUiTime(51), 2);
+  EXPECT_EQ(second->AdvanceUiTime(100), 2);
+  EXPECT_EQ(second->ParameterNormalized(rate), first->ParameterNormalized(rate));
+}
+
 TEST(AaxModule, TheStateIsTheOneChunkUnderTheUniqueId)
 {
   std::unique_ptr<AaxRegisteredPlugin> plugin = LoadPlugin();
