@@ -207,7 +207,6 @@ class AAX_IController
 {
 public:
   virtual AAX_Result GetSampleRate(float* sampleRate) const = 0;
-  virtual AAX_Result GetHostName(std::string* name) const = 0;
   // Hands a packet to a data-in field of the instance's render contexts.
   virtual AAX_Result PostPacket(AAX_CFieldIndex field, const void* payload, uint32_t size) = 0;
 

@@ -10,6 +10,8 @@ namespace ostrilon {
 
 namespace {
 
+constexpr char kAaxHostName[] = "Pro Tools";
+
 HostTransport TransportFrom(AAX_IMIDINode* node) OSTRILON_NONBLOCKING
 {
   HostTransport transport;
@@ -62,11 +64,10 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller)
     float sampleRate = 0.0f;
     if (controller->GetSampleRate(&sampleRate) != AAX_SUCCESS || !std::isfinite(sampleRate) || sampleRate < 1.0f)
       return AAX_ERROR_INVALID_ARGUMENT;
-    std::string hostName;
-    controller->GetHostName(&hostName);
 
+    // Every AAX host is Pro Tools to the plug-in.
     mController = controller;
-    SetHost(hostName.c_str());
+    SetHost(kAaxHostName);
     BroadcastParameterReset(ParamSourceReset);
     SetSampleRateAndBlockSize(sampleRate, GetBlockSize());
     SizeConversionBuffers();

@@ -21,8 +21,8 @@ public:
   IPlugAAX(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugAAX() override;
 
-  // AAX_IEffectParameters. Initialisation takes the sample rate and the host's
-  // name from the controller, identifies the host, pushes every parameter to
+  // AAX_IEffectParameters. Initialisation takes the sample rate from the
+  // controller, identifies the host as Pro Tools, pushes every parameter to
   // the plug-in, sets up processing and posts the plug-in object to the render
   // contexts.
   AAX_Result Initialize(AAX_IController* controller) override;

@@ -201,12 +201,6 @@ AAX_Result AaxHeadlessHost::GetSampleRate(float* sampleRate) const
   return AAX_SUCCESS;
 }
 
-AAX_Result AaxHeadlessHost::GetHostName(std::string* name) const
-{
-  *name = mOptions.mHostName;
-  return AAX_SUCCESS;
-}
-
 AAX_Result AaxHeadlessHost::PostPacket(AAX_CFieldIndex field, const void* payload, uint32_t size)
 {
   if (field < 0 || static_cast<size_t>(field) >= mPackets.size() || mPackets[static_cast<size_t>(field)].empty())

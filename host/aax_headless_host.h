@@ -28,7 +28,6 @@ class AaxHeadlessHost final : private AAX_IController
 public:
   struct Options
   {
-    std::string mHostName = "Pro Tools";
     double mSampleRate = 48000.0;
     int mBlockSize = 512;
     int mVoicesPerNote = 1;
@@ -92,7 +91,6 @@ private:
   bool SetUp(std::string* error);
 
   AAX_Result GetSampleRate(float* sampleRate) const override;
-  AAX_Result GetHostName(std::string* name) const override;
   AAX_Result PostPacket(AAX_CFieldIndex field, const void* payload, uint32_t size) override;
 
   const AaxRegisteredPlugin& mPlugin;
