@@ -52,6 +52,20 @@ TEST_F(DescribeAaxEffectsTest, EachLineOfTheProductNameIsANameUpToTheFirstEmptyL
   EXPECT_TRUE(mServices.Failures().empty());
 }
 
+TEST_F(DescribeAaxEffectsTest, TheCollectionIsCalledInTheDescriptionsOrder)
+{
+  AaxRecordingCollection collection;
+  ASSERT_EQ(DescribeAaxEffectsAs(&collection, Named("VaskorOstrilon\nOstrilon")), AAX_SUCCESS);
+  const std::vector<std::string>& calls = collection.Calls();
+  ASSERT_GT(calls.size(), 12u);
+  const std::vector<std::string> first(calls.begin(), calls.begin() + 7);
+  EXPECT_EQ(first, (std::vector<std::string>{"NewDescriptor", "AddName", "AddPackageName", "AddName", "AddPackageName",
+                                             "AddCategory", "NewComponentDescriptor"}));
+  const std::vector<std::string> last(calls.end() - 6, calls.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"AddComponent", "AddProcPtr", "AddProcPtr", "AddEffect",
+                                            "SetManufacturerName", "SetPackageVersion"}));
+}
+
 TEST_F(DescribeAaxEffectsTest, NoDescriptorEndsTheDescriptionAtOnce)
 {
   AaxRecordingCollection collection;
