@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <set>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace ostrilon {
 namespace {
@@ -218,12 +223,23 @@ TEST(AaxModule, OnlyTheAcfEntryPointsAreExportedAndTheyAnswerAsTheModuleIs)
 
 
   // The AAX deliverable has no VST 3 factory, and nothing of the plug-in is visible.
+#if defined(_WIN32)
+  HMODULE library = LoadLibraryA(OSTRILON_AAX_MODULE_PATH);
+  ASSERT_NE(library, nullptr);
+  const auto find = [library](const char* name) { return reinterpret_cast<void*>(GetProcAddress(library, name)); };
+#else
   void* library = dlopen(OSTRILON_AAX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr);
-  EXPECT_EQ(dlsym(library, "GetPluginFactory"), nullptr);
-  EXPECT_EQ(dlsym(library, "_ZN7ostrilon14VaskorOstrilonD0Ev"), nullptr);
-  EXPECT_NE(dlsym(library, "ACFRegisterPlugin"), nullptr);
+  const auto find = [library](const char* name) { return dlsym(library, name); };
+#endif
+  EXPECT_EQ(find("GetPluginFactory"), nullptr);
+  EXPECT_EQ(find("_ZN7ostrilon14VaskorOstrilonD0Ev"), nullptr);
+  EXPECT_NE(find("ACFRegisterPlugin"), nullptr);
+#if defined(_WIN32)
+  FreeLibrary(library);
+#else
   dlclose(library);
+#endif
 
   EXPECT_FALSE(AaxModule::Open(OSTRILON_AAX_MODULE_PATH "-missing", &error));
   EXPECT_FALSE(error.empty());
