@@ -5,6 +5,25 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool StandardErrorIsTerminal()
+{
+#if defined(_WIN32)
+  return _isatty(2) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+} // namespace
+
 // ostrilon-host [--plugin <bundle.vst3>] <command> ...
 // The plug-in is the VST 3 bundle given, or the one this build made.
 int main(int argc, char** argv)
@@ -26,5 +45,5 @@ int main(int argc, char** argv)
     std::cerr << "ostrilon-host: " << error << "\n";
     return 1;
   }
-  return ostrilon::RunHostCommand(args, module->Factory(), std::cout, std::cerr);
+  return ostrilon::RunHostCommand(args, module->Factory(), std::cout, std::cerr, StandardErrorIsTerminal());
 }
