@@ -235,6 +235,8 @@ TEST(AaxModule, OnlyTheAcfEntryPointsAreExportedAndTheyAnswerAsTheModuleIs)
   EXPECT_EQ(find("GetPluginFactory"), nullptr);
   EXPECT_EQ(find("_ZN7ostrilon14VaskorOstrilonD0Ev"), nullptr);
   EXPECT_NE(find("ACFRegisterPlugin"), nullptr);
+  // Not even the standard library's template code the module instantiates.
+  EXPECT_EQ(find("_ZTSSt19_Sp_make_shared_tag"), nullptr);
 #if defined(_WIN32)
   FreeLibrary(library);
 #else
