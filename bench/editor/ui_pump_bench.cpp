@@ -125,9 +125,9 @@ int main(int argc, char** argv)
     return 1;
   setenv("XDG_DATA_HOME", home.c_str(), 1);
 
-  IPluginFactory* factory = GetPluginFactory();
+  vst3::IPluginFactory* factory = GetPluginFactory();
   std::unique_ptr<HeadlessHost> host = HeadlessHost::Create(*factory, {});
-  factory->Release();
+  factory->release();
   if (!host)
     return 1;
   auto& plugin = static_cast<VaskorOstrilon&>(host->Processor());
