@@ -21,6 +21,9 @@
 //   dataHome      the plug-in's data folder (XDG_DATA_HOME); default: a fresh
 //                 temporary folder, removed by stop(); 'user': the user's own
 //   personality   how the page reaches the host (personalities.mjs)
+//   beforeDocument  scripts run in every document before its own (after the
+//                 web view's), e.g. 'window.__OSTRILON_TEST__ = true'
+//   testAccess    true: the page publishes its test access (__ostrilonModel)
 //   allowPageErrors  stop() does not throw on page errors
 //
 // A session (what startEditor returns):
@@ -439,6 +442,9 @@ class View {
     await this.cdp.send('Runtime.addBinding', { name: binding });
     await this.cdp.send('Page.addScriptToEvaluateOnNewDocument',
       { source: session.options.personality.shimScript(binding) });
+    const extra = [...(session.options.beforeDocument || [])];
+    if (session.options.testAccess) extra.unshift('window.__OSTRILON_TEST__ = true;');
+    this.extraScripts = extra;
   }
 
   async setBounds({ left, top, right, bottom }) {
@@ -457,6 +463,9 @@ class View {
     const navigation = (async () => {
       let success = true;
       try {
+        for (const source of this.extraScripts.splice(0)) {
+          await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source });
+        }
         await this.page.goto(documentUrl, { waitUntil: 'load' });
       } catch (error) {
         success = false;
