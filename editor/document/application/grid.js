@@ -35,11 +35,20 @@ function helpOnFocus(el) {
   el.addEventListener('focus', () => setHelpLine(el.getAttribute('data-tooltip') || el.title || ''));
 }
 
-// Consumes a key the grid acts on: no default action, and no listener
-// further up (the host's transport must not see a Space that toggled a step).
+// Enter and Space toggle a step or select a lane and stop there, down and
+// up, so that the host's transport does not also see that Space; the page
+// passes other keys on.
+function isToggleKey(e) {
+  return e.key === 'Enter' || e.key === ' ';
+}
+
 function consumeKey(e) {
   e.preventDefault();
-  e.stopPropagation();
+  if (isToggleKey(e)) e.stopPropagation();
+}
+
+function stopToggleKeyUp(e) {
+  if (isToggleKey(e)) e.stopPropagation();
 }
 
 function buildLinkSelects() {
@@ -82,6 +91,7 @@ function buildLaneGrid() {
     setTooltip(tab, `Select lane ${n} to edit its pattern.`);
     tab.addEventListener('click', () => selectLane(lane));
     tab.addEventListener('keydown', (e) => onLaneTabKey(e, lane));
+    tab.addEventListener('keyup', stopToggleKeyUp);
     helpOnFocus(tab);
     tabs.append(tab);
 
@@ -98,6 +108,7 @@ function buildLaneGrid() {
       if (selectedLane !== lane) selectLane(lane);
     });
     row.addEventListener('keydown', (e) => onLaneRowKey(e, lane));
+    row.addEventListener('keyup', stopToggleKeyUp);
     stepRow.addEventListener('click', (e) => onStepClick(e, lane, e.shiftKey));
     stepRow.addEventListener('contextmenu', (e) => onStepClick(e, lane, true));
     lanes.append(row);
