@@ -27,12 +27,12 @@ function makeElement(tag, props, attrs) {
 // The status line read by screen readers, and the help line with it.
 function announceLaneEdit(text) {
   gridElement('lane-edit-status').textContent = text;
-  setHelpLine(text);
+  setHelpText(text);
 }
 
 // Tooltip of a focused control goes to the help line.
 function helpOnFocus(el) {
-  el.addEventListener('focus', () => setHelpLine(el.getAttribute('data-tooltip') || el.title || ''));
+  el.addEventListener('focus', () => setHelpText(el.getAttribute('data-tooltip') || el.title || ''));
 }
 
 // Enter and Space toggle a step or select a lane and stop there, down and
@@ -74,7 +74,7 @@ function buildLinkSelects() {
   }
 }
 
-function buildLaneGrid() {
+function buildLaneRows() {
   const tabs = gridElement('tabs');
   const lanes = gridElement('lanes');
   const switches = gridElement('lane-switches');
@@ -138,7 +138,7 @@ function buildLaneGrid() {
   }
 }
 
-function buildLaneTools() {
+function setupLaneTools() {
   const copy = gridElement('copy-lane');
   const paste = gridElement('paste-lane');
   copy.addEventListener('click', copyLane);
@@ -147,27 +147,8 @@ function buildLaneTools() {
   helpOnFocus(paste);
 }
 
-// After a new parameter table: every lane's switches and hidden controls and
-// the link selects take their parameter's current metadata and value.
-function rebindGridControls() {
-  for (const { select, id, control } of linkSelects) {
-    control.bindParameter(meta[id], values[id]);
-    select.value = String(Math.round(values[id]));
-  }
-  laneRows.forEach((r, lane) => {
-    const bind = (control, id) => control.bindParameter(meta[id], values[id]);
-    bind(r.toggleControl, laneId(lane, P.on));
-    bind(r.soloControl, SOLO_START + lane);
-    r.hiddenControls.forEach((control, i) => bind(control, LANE_HIDDEN_BLOCKS[i] + lane));
-  });
-}
-
 function laneSteps(lane) {
   return Math.round(values[laneId(lane, P.steps)]);
-}
-
-function laneIsCustom(lane) {
-  return values[CUSTOM_START + lane] >= 0.5;
 }
 
 function selectLane(lane, focus = false) {
@@ -176,7 +157,7 @@ function selectLane(lane, focus = false) {
   selectedLane = next;
   finishGesture();
   resetPanelFeedback();
-  setHelpLine(`Lane ${next + 1}: edit Rhythm, MIDI output and Modulation. On / Off controls MIDI output.`);
+  setHelpText(`Lane ${next + 1}: edit Rhythm, MIDI output and Modulation. On / Off controls MIDI output.`);
   rebindPanelFields();
   if (focus) laneRows[next].tab.focus();
   schedule();
@@ -185,7 +166,7 @@ function selectLane(lane, focus = false) {
 function toggleStep(lane, step) {
   const steps = laneSteps(lane);
   if (!(step >= 0 && step < steps)) return;
-  const custom = laneIsCustom(lane);
+  const custom = isCustomLane(lane);
   const mask = toggledStepMask(patternMask(lane), storedMask(lane), steps, custom, step);
   setCustomPattern(lane, mask, true);
   if (lane === selectedLane) showRhythmTab(true);
@@ -257,7 +238,7 @@ function copyLane() {
   const copied = {};
   for (const offset of COPY_OFFSETS) copied[offset] = values[laneId(lane, offset)];
   laneClipboard = {
-    lane, values: copied, stored: storedMask(lane), custom: laneIsCustom(lane), accents: accentMask(lane),
+    lane, values: copied, stored: storedMask(lane), custom: isCustomLane(lane), accents: accentMask(lane),
   };
   announceLaneEdit(`Copied lane ${lane + 1}. Choose a destination lane and Paste.`);
   schedule();
@@ -330,7 +311,7 @@ function renderPatternView() {
 
   const steps = laneSteps(lane);
   const texts = laneRowTexts({
-    lane, steps, mask: patternMask(lane), accents: accentMask(lane), custom: laneIsCustom(lane),
+    lane, steps, mask: patternMask(lane), accents: accentMask(lane), custom: isCustomLane(lane),
     mode: values[laneId(lane, P.mode)], channel: Math.round(values[laneId(lane, P.channel)]),
     on: on[lane], audible: audible[lane], solo: solo[lane], output: output === n,
   });
@@ -359,7 +340,7 @@ function renderLaneRow(r, lane, on, audible, solo, isOutput) {
   const steps = laneSteps(lane);
   const mask = patternMask(lane);
   const accents = accentMask(lane);
-  const custom = laneIsCustom(lane);
+  const custom = isCustomLane(lane);
   const current = on ? laneCurrentStep(lane, audible) : -1;
   const mode = Math.round(values[laneId(lane, P.mode)]);
   const channel = Math.round(values[laneId(lane, P.channel)]);

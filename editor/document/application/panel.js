@@ -45,10 +45,6 @@ function fieldCaption(f) {
   return f.caption.textContent;
 }
 
-function sendBeginEdit(id) {
-  if (typeof IPlugSendMsg === 'function') IPlugSendMsg({ msg: 'BPCFUI', paramIdx: id });
-}
-
 function addField(offset, label, container, kind) {
   const role = { [P.mode]: 'impact', [P.steps]: 'action', [P.beats]: 'action', [P.value]: 'action',
     [P.length]: 'action', [P.amount]: 'action' }[offset] || 'neutral';
@@ -132,7 +128,7 @@ function installTextField(f) {
   input.addEventListener('lostpointercapture', () => finishGesture());
 }
 
-function buildPanel() {
+function buildPanelFields() {
   addField(P.on, 'Output', 'lane-status', 'button');
   addField(P.steps, 'Steps', 'rhythm-common-fields', 'text');
   addField(P.beats, 'Hits', 'rhythm-euclidean-fields', 'text');
@@ -149,10 +145,10 @@ function buildPanel() {
   addField(P.lfoMin, 'LFO Min', 'modulation-fields', 'text');
   addField(P.lfoMax, 'LFO Max', 'modulation-fields', 'text');
 
-  LANE_MODE_SHORT.forEach((text, value) => {
+  MODE_LABELS.forEach((text, value) => {
     const option = makeElement('option', { value: String(value), textContent: text },
-      { 'aria-label': LANE_MODE_NAMES[value] });
-    setTooltip(option, LANE_MODE_NAMES[value]);
+      { 'aria-label': MODE_NAMES[value] });
+    setTooltip(option, MODE_NAMES[value]);
     mode.input.append(option);
   });
   rebuildNoteOptions(0);
@@ -198,7 +194,7 @@ function rebuildNoteOptions(mode) {
   const select = panelField(P.number).input;
   const options = [];
   for (let v = 0; v < 128; v++) {
-    options.push(makeElement('option', { value: String(v), textContent: mode === 4 ? String(v) : noteName(v) }));
+    options.push(makeElement('option', { value: String(v), textContent: formatFieldValue(P.number, v, mode) }));
   }
   select.replaceChildren(...options);
   select.value = String(Math.round(values[laneId(selectedLane, P.number)]));
@@ -224,7 +220,7 @@ function resetPanelFeedback() {
 }
 
 // After a new parameter table: no drag, no errors, text fields show the model.
-function resetPanelAfterTable() {
+function resetFields() {
   finishGesture();
   resetPanelFeedback();
   for (const f of panelFields) showFieldValue(f);
@@ -232,7 +228,7 @@ function resetPanelAfterTable() {
 
 // A host value for a field of the selected lane clears the field's invalid
 // mark and shows the value.
-function onHostValueForField(id) {
+function clearFieldErrorForHostValue(id) {
   const f = panelFields.find((field) => fieldId(field) === id);
   if (!f || f.input.getAttribute('aria-invalid') !== 'true') return;
   clearFieldError(f);
@@ -258,9 +254,9 @@ function fieldTooltip(f) {
 
 function showFieldHelp(f) {
   if (learnLane >= 0) {
-    setHelpLine(`Lane ${learnLane + 1}: play one MIDI note to assign its pitch. Escape or Cancel stops MIDI Learn.`);
+    setHelpText(`Lane ${learnLane + 1}: play one MIDI note to assign its pitch. Escape or Cancel stops MIDI Learn.`);
   } else {
-    setHelpLine(fieldTooltip(f));
+    setHelpText(fieldTooltip(f));
   }
 }
 
@@ -300,7 +296,7 @@ function commitTypedText(f) {
   if (note) {
     f.feedback.textContent = note;
     f.feedback.dataset.kind = 'limit';
-    setHelpLine(`${fieldCaption(f)}: ${note}`);
+    setHelpText(`${fieldCaption(f)}: ${note}`);
   }
 }
 
@@ -341,7 +337,7 @@ function onFieldPointerMove(e, f) {
   if (!drag.moved) {
     if (Math.abs(dy) < 3) return;
     drag.moved = true;
-    sendBeginEdit(drag.id);
+    BPCFUI(drag.id);
     clearFieldError(f);
   }
   const m = meta[drag.id];
@@ -409,10 +405,10 @@ function activateRhythmTab(custom) {
   const lane = selectedLane;
   if (custom) {
     const stored = values[INITIALIZED_START + lane] >= 0.5;
-    if (!stored && !laneIsCustom(lane)) setCustomPattern(lane, patternMask(lane), true);
-    else if (!laneIsCustom(lane)) commit(CUSTOM_START + lane, 1);
+    if (!stored && !isCustomLane(lane)) setCustomPattern(lane, patternMask(lane), true);
+    else if (!isCustomLane(lane)) commit(CUSTOM_START + lane, 1);
     if (values[INITIALIZED_START + lane] < 0.5) commit(INITIALIZED_START + lane, 1);
-  } else if (laneIsCustom(lane)) {
+  } else if (isCustomLane(lane)) {
     commit(CUSTOM_START + lane, 0);
   }
   showRhythmTab(custom);
@@ -435,18 +431,18 @@ function renderPanel() {
   const lane = selectedLane;
   const n = lane + 1;
   const mode = Math.round(values[laneId(lane, P.mode)]);
-  const custom = laneIsCustom(lane);
+  const custom = isCustomLane(lane);
   setTextIfChanged(gridElement('lane-title'), `Lane ${String(n).padStart(2, '0')}`);
   if (mode !== renderedMode) {
     renderedMode = mode;
     rebuildNoteOptions(mode);
     const number = panelField(P.number);
-    number.caption.textContent = mode === 4 ? 'CC number' : 'Note';
+    number.caption.textContent = mode === MODE_CONTROLLER ? 'CC number' : 'Note';
     number.input.classList.toggle('note', mode === 0);
-    panelField(P.value).caption.textContent = mode === 4 ? 'Value' : 'Velocity';
+    panelField(P.value).caption.textContent = mode === MODE_CONTROLLER ? 'Value' : 'Velocity';
   }
   setTextIfChanged(gridElement('mode-help'), mode === 0 ? 'A fixed MIDI note on each hit.'
-    : mode === 4 ? 'MIDI CC messages. No note duration.' : 'Incoming MIDI notes. Set velocity and length here.');
+    : mode === MODE_CONTROLLER ? 'MIDI CC messages. No note duration.' : 'Incoming MIDI notes. Set velocity and length here.');
 
   for (const f of panelFields) renderField(f, n, mode, custom);
 
