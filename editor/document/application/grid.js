@@ -30,11 +30,6 @@ function announceLaneEdit(text) {
   setHelpText(text);
 }
 
-// Tooltip of a focused control goes to the help line.
-function helpOnFocus(el) {
-  el.addEventListener('focus', () => setHelpText(el.getAttribute('data-tooltip') || el.title || ''));
-}
-
 // Enter and Space toggle a step or select a lane and stop there, down and
 // up, so that the host's transport does not also see that Space; the page
 // passes other keys on.
@@ -69,7 +64,6 @@ function buildLinkSelects() {
       finishGesture();
       commit(id, Number(select.value));
     });
-    helpOnFocus(select);
     linkSelects.push({ select, id, control });
   }
 }
@@ -92,7 +86,6 @@ function buildLaneRows() {
     tab.addEventListener('click', () => selectLane(lane));
     tab.addEventListener('keydown', (e) => onLaneTabKey(e, lane));
     tab.addEventListener('keyup', stopToggleKeyUp);
-    helpOnFocus(tab);
     tabs.append(tab);
 
     const row = makeElement('div', { className: 'lane' },
@@ -119,7 +112,6 @@ function buildLaneRows() {
     switches.append(toggle);
     const toggleControl = new OstrilonParameterControl(toggle.id, meta[onId], values[onId], schedule);
     toggle.addEventListener('click', () => commit(onId, values[onId] >= 0.5 ? 0 : 1));
-    helpOnFocus(toggle);
 
     const soloId = SOLO_START + lane;
     const solo = makeElement('button', { id: `lane-solo-${lane}`, type: 'button', className: 'btn lane-solo', textContent: 'S' },
@@ -127,7 +119,6 @@ function buildLaneRows() {
     solos.append(solo);
     const soloControl = new OstrilonParameterControl(solo.id, meta[soloId], values[soloId], schedule);
     solo.addEventListener('click', () => commit(soloId, values[soloId] >= 0.5 ? 0 : 1));
-    helpOnFocus(solo);
 
     const hiddenControls = LANE_HIDDEN_BLOCKS.map((start) => {
       const id = start + lane;
@@ -143,8 +134,6 @@ function setupLaneTools() {
   const paste = gridElement('paste-lane');
   copy.addEventListener('click', copyLane);
   paste.addEventListener('click', pasteLane);
-  helpOnFocus(copy);
-  helpOnFocus(paste);
 }
 
 function laneSteps(lane) {

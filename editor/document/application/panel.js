@@ -63,7 +63,16 @@ function addField(offset, label, container, kind) {
   input.setAttribute('aria-describedby', `help-${offset} error-${offset}`);
   const detail = makeElement('span', { id: `help-${offset}`, className: 'sr-only' });
   const feedback = makeElement('div', { id: `error-${offset}`, className: 'field-feedback sr-only' });
-  field.append(caption, input, detail, feedback);
+  field.append(caption, input);
+  if (offset === P.number) {
+    // MIDI learn of the lane's note sits beside the select, a click target of
+    // its own.
+    const wrapper = makeElement('span', { id: 'midi-learn-tooltip', className: 'tooltip-wrapper' });
+    wrapper.append(makeElement('button', { id: 'midi-learn', type: 'button', className: 'btn', textContent: 'Learn' },
+      { 'aria-pressed': 'false', 'aria-describedby': 'control-help' }));
+    field.append(wrapper);
+  }
+  field.append(detail, feedback);
   gridElement(container).append(field);
 
   const id = laneId(0, offset);
@@ -166,7 +175,6 @@ function buildPanelFields() {
   for (const tab of [euclid, custom]) {
     tab.addEventListener('click', () => activateRhythmTab(tab === custom));
     tab.addEventListener('keydown', onTabKey);
-    helpOnFocus(tab);
   }
 
   const stepIndex = gridElement('step-index');
@@ -182,7 +190,6 @@ function buildPanelFields() {
     finishGesture();
     toggleAccent(selectedLane, selectedStep);
   });
-  for (const id of ['step-index', 'step-toggle', 'step-accent']) helpOnFocus(gridElement(id));
 
   window.addEventListener('blur', () => {
     finishGesture();
@@ -254,7 +261,7 @@ function fieldTooltip(f) {
 
 function showFieldHelp(f) {
   if (learnLane >= 0) {
-    setHelpText(`Lane ${learnLane + 1}: play one MIDI note to assign its pitch. Escape or Cancel stops MIDI Learn.`);
+    setHelpText(learnPrompt(learnLane));
   } else {
     setHelpText(fieldTooltip(f));
   }
@@ -378,7 +385,7 @@ function aboutDialogOpen() {
 function onFieldWheel(e, f) {
   const input = f.input;
   const id = fieldId(f);
-  if (!e.cancelable || e.defaultPrevented || input.disabled || fieldDrag || aboutDialogOpen() ||
+  if (!e.cancelable || e.defaultPrevented || input.disabled || fieldDrag || resizeDrag || aboutDialogOpen() ||
       e.ctrlKey || e.metaKey || e.shiftKey || !Number.isFinite(e.deltaY) || !(Math.abs(e.deltaY) > Math.abs(e.deltaX))) {
     resetWheelState(f.wheel);
     return;
