@@ -129,6 +129,7 @@ function installTextField(f) {
       stepField(f, e.key === 'ArrowUp' ? 1 : -1);
     }
   });
+  input.addEventListener('input', () => resetWheelState(f.wheel));
   input.addEventListener('dblclick', () => input.select());
   input.addEventListener('pointerdown', (e) => onFieldPointerDown(e, f));
   input.addEventListener('pointermove', (e) => onFieldPointerMove(e, f));
