@@ -220,3 +220,50 @@ test('a bar rendered after a step edit plays the edited pattern', async () => {
     .map((m) => (m.sample - from) / 6000);
   assert.deepEqual(steps, [0, 1, 4, 8, 12]);
 });
+
+test('the playing step shows on audible lanes only, from the plug-in\'s frames', async () => {
+  await hostSet(editor, [...euclid(0, 16, 4), [laneId(0, OFFSET.on), 1], [laneId(9, OFFSET.on), 0],
+    [SOLO + 1, 0], [SOLO + 2, 0]]);
+  await editor.transport({ playing: true, tempo: 120, position: 0 });
+  await editor.render({ samples: 6000 * 5 + 100 });
+  await editor.tick(1);
+  await nextFrame(page);
+  const playing = () => page.evaluate(() => [...document.querySelectorAll('.step.playing')].map((c) => c.id));
+  assert.deepEqual((await playing()).filter((id) => id.startsWith('step-0-')), ['step-0-5']);
+  assert.deepEqual((await playing()).filter((id) => id.startsWith('step-9-')), [], 'a lane that is off');
+
+  // Lanes 2 and 3 soloed: lane 1 is on but muted, and shows no playing step.
+  await hostSet(editor, [[SOLO + 1, 1], [SOLO + 2, 1]]);
+  await nextFrame(page);
+  assert.deepEqual((await playing()).filter((id) => id.startsWith('step-0-')), []);
+  assert.match(await page.getAttribute('#lanes .lane[data-lane="0"]', 'aria-label'), /, on, muted by Solo$/);
+  assert.match(await page.getAttribute('#lanes .lane[data-lane="0"]', 'title'), / · Muted by Solo · /);
+  await hostSet(editor, [[SOLO + 1, 0], [SOLO + 2, 0]]);
+  await editor.transport({ playing: false });
+  await editor.render({ blocks: 1 });
+  await editor.tick(1);
+});
+
+test('frames that repeat the last one leave every row untouched', async () => {
+  await editor.tick(2);
+  await nextFrame(page);
+  await page.evaluate(() => {
+    window.__rowMutations = 0;
+    new MutationObserver((records) => { window.__rowMutations += records.length; })
+      .observe(document.getElementById('lanes'), { subtree: true, attributes: true, childList: true, characterData: true });
+  });
+  await editor.tick(3);
+  await nextFrame(page);
+  assert.equal(await page.evaluate(() => window.__rowMutations), 0);
+});
+
+test('a row\'s label follows a switch to Custom that shows the same pattern', async () => {
+  // E(3, 8) stored as the custom mask: switching to Custom changes no step.
+  await hostSet(editor, [...euclid(12, 8, 3), [MASK_LOW + 12, 0b1001001], [STORED + 12, 1], [CUSTOM + 12, 0]]);
+  await nextFrame(page);
+  const row = '#lanes .lane[data-lane="12"]';
+  assert.doesNotMatch(await page.getAttribute(row, 'aria-label'), /custom pattern/);
+  await hostSet(editor, [[CUSTOM + 12, 1]]);
+  await nextFrame(page);
+  assert.match(await page.getAttribute(row, 'aria-label'), /3 hits, custom pattern, Note/);
+});
