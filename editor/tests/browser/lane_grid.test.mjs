@@ -129,6 +129,13 @@ test('keys on the lane tabs select lanes, wrapping, and move the focus', async (
     assert.equal(await page.textContent('#lane-title'), title);
     assert.equal(await page.getAttribute(`#${focused}`, 'aria-selected'), 'true');
   }
+  editor.clearRecords();
+  await page.focus('#tab-4');
+  await page.keyboard.press('Space');
+  await editor.settle();
+  await nextFrame(page);
+  assert.equal(await page.textContent('#lane-title'), 'Lane 05');
+  assert.deepEqual(editor.records('key-post'), [], 'Space on a lane tab stays in the page');
 });
 
 test('the On/Off and Solo switches reach the plug-in and mute other lanes', async () => {
