@@ -290,23 +290,20 @@ function CTXMFUI(id, x, y, dpr, ctrlTag = -1) {
   return IPlugPost({ msg: 'CTXMFUI', paramIdx: id, x, y, dpr, ctrlTag });
 }
 
-// The host's parameter menu on right-click: the nearest control or
-// data-paramid above the target names the parameter; an element marked
-// data-vst3-contextmenu="0" keeps the browser's own handling.
+// The host's parameter menu on right-click. The whole chain from the target
+// up is looked at: an element marked data-vst3-contextmenu="0" anywhere in it
+// keeps the browser's own handling; otherwise the nearest control names the
+// parameter, else the nearest data-paramid.
 document.addEventListener('contextmenu', (event) => {
-  let paramId = -1;
+  let control = null;
+  let attribute = null;
   for (let node = event.target; node && node !== document; node = node.parentNode) {
     if (node.nodeType !== 1) continue;
     if (node.getAttribute('data-vst3-contextmenu') === '0') return;
-    if (node._iControlInstance) {
-      paramId = node._iControlInstance.getParamIdx();
-      break;
-    }
-    if (node.hasAttribute('data-paramid')) {
-      paramId = parseInt(node.getAttribute('data-paramid'), 10);
-      break;
-    }
+    if (!control && node._iControlInstance) control = node._iControlInstance;
+    if (attribute === null && node.hasAttribute('data-paramid')) attribute = node.getAttribute('data-paramid');
   }
+  const paramId = control ? control.getParamIdx() : attribute !== null ? parseInt(attribute, 10) : -1;
   if (!(paramId >= 0)) return;
   event.preventDefault();
   const origin = document.documentElement.getBoundingClientRect();

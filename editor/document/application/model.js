@@ -8,6 +8,11 @@
 // patternMask; render redraws everything from the model, at most once per
 // animation frame.
 //
+// The model state below is shared by every part of the application, which all
+// run in one function: the other parts read and assign these names and never
+// declare them again (values, meta, frames, parametersReady, selectedLane,
+// selectedStep, learnLane, learnRequest, standalone, scale).
+//
 // Hooks of the other parts, called when they exist:
 //   renders:   renderPatternView(), renderPanel(), renderMidiLearn()
 //   messages:  applyPluginInfo(data), applyMidiLearnStatus(data) (false when
