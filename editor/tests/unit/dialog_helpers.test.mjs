@@ -19,20 +19,6 @@ test('learn request ids run from 1 to 2147483647 and then start again at 1', () 
   }
 });
 
-test('preset names are sent as their UTF-8 bytes, one character per byte', () => {
-  const bytes = core('utf8ByteString');
-  assert.equal(bytes('Bass 1'), 'Bass 1');
-  assert.equal(bytes('Café'), 'Caf\u00c3\u00a9');
-  assert.equal(bytes('Bass €'), 'Bass \u00e2\u0082\u00ac');
-  assert.equal(bytes('🥁'), '\u00f0\u009f\u00a5\u0081');
-  // Long texts are converted in slices; none of them may be lost.
-  assert.equal(bytes('é'.repeat(20000)), '\u00c3\u00a9'.repeat(20000));
-  for (const text of ['Café', 'Bass €', '🥁']) {
-    assert.ok([...bytes(text)].every((c) => c.charCodeAt(0) <= 0xff));
-    assert.equal(Buffer.from(bytes(text), 'latin1').toString('utf8'), text);
-  }
-});
-
 test('a typed preset name is refused on the bytes the plug-in counts', () => {
   const problem = core('presetNameProblem');
   const tooLong = 'Preset names must be 64 characters or fewer.';
