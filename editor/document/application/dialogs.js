@@ -388,7 +388,14 @@ function openAboutDialog(opener) {
   dialogModal('about-dialog').show();
 }
 
-function setUpDialogs() {
+function setupDialogs() {
+  systemLightQuery = typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-color-scheme: light)') : null;
+  if (systemLightQuery) systemLightQuery.addEventListener('change', applyTheme);
+  document.addEventListener('focusin', showHintOnFocus);
+  const learn = byId('midi-learn');
+  if (learn) learn.addEventListener('click', onLearnClick);
+  window.addEventListener('pagehide', cancelLearn);
+
   const loadDialog = byId('preset-load-dialog');
   const saveDialog = byId('preset-save-dialog');
   const aboutDialog = byId('about-dialog');
@@ -456,7 +463,7 @@ function endResizeDrag() {
   resizeDrag = null;
 }
 
-function setUpResizeHandle() {
+function setupResizeHandle() {
   const handle = byId('resize');
   handle.addEventListener('pointerdown', (event) => {
     if (event.button !== 0) return;
@@ -491,17 +498,6 @@ function cancelLearnOnEscape(event) {
   cancelLearn();
 }
 
-function setUpDialogsAndPreferences() {
-  systemLightQuery = typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-color-scheme: light)') : null;
-  if (systemLightQuery) systemLightQuery.addEventListener('change', applyTheme);
-  setUpDialogs();
-  setUpResizeHandle();
+function setupKeyboard() {
   document.addEventListener('keydown', cancelLearnOnEscape);
-  document.addEventListener('focusin', showHintOnFocus);
-  document.addEventListener('click', (event) => {
-    if (event.target instanceof Element && event.target.closest('#midi-learn')) onLearnClick();
-  });
-  window.addEventListener('blur', () => finishGesture());
-  window.addEventListener('pagehide', cancelLearn);
-  applyTheme();
 }

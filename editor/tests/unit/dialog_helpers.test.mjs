@@ -2,15 +2,10 @@
 // theme and the canvas fitting, run from the page's own core.js.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import vm from 'node:vm';
+import { loadCore } from '../support/core_module.mjs';
 
-const corePath = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'document', 'application', 'core.js');
-const context = vm.createContext({ TextEncoder, TextDecoder });
-vm.runInContext(readFileSync(corePath, 'utf8'), context, { filename: corePath });
-const core = (name) => vm.runInContext(name, context);
+const pure = loadCore();
+const core = (name) => pure[name];
 
 test('learn request ids run from 1 to 2147483647 and then start again at 1', () => {
   const next = core('nextLearnRequest');
