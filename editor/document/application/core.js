@@ -488,17 +488,6 @@ function nextLearnRequest(request) {
   return Number.isInteger(request) && request >= 0 && request < MAX_LEARN_REQUEST ? request + 1 : 1;
 }
 
-// A text as the string of its UTF-8 bytes, one character per byte: the form
-// in which the bridge layer sends a text (each character becomes one byte).
-function utf8ByteString(text) {
-  const bytes = new TextEncoder().encode(text);
-  let out = '';
-  for (let i = 0; i < bytes.length; i += 0x2000) {
-    out += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x2000));
-  }
-  return out;
-}
-
 function utf8ByteLength(text) {
   return new TextEncoder().encode(text).length;
 }

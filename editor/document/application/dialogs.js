@@ -42,17 +42,12 @@ function sendRequest(tag, text, controlTag = -1) {
   SAMFUI(tag, controlTag, text);
 }
 
-function setHelpLine(text) {
-  const help = byId('control-help');
-  if (help && help.textContent !== text) help.textContent = text;
-}
-
 function learnPrompt(lane) {
   return `Lane ${lane + 1}: play one MIDI note to assign its pitch. Escape or Cancel stops MIDI Learn.`;
 }
 
 function selectedLaneInNoteMode() {
-  return Math.round(values[laneId(selectedLane, 4)]) === 0;
+  return Math.round(values[laneId(selectedLane, P.mode)]) === 0;
 }
 
 // ---- Tooltips ---------------------------------------------------------------
@@ -99,11 +94,11 @@ function showHintOnFocus(event) {
   const target = event.target;
   if (!(target instanceof Element) || !target.matches(HINTED_ON_FOCUS)) return;
   if (learnLane >= 0) {
-    setHelpLine(learnPrompt(learnLane));
+    setHelpText(learnPrompt(learnLane));
     return;
   }
   const hint = tooltipText(target);
-  if (hint) setHelpLine(hint);
+  if (hint) setHelpText(hint);
 }
 
 // ---- Theme and preferences --------------------------------------------------
@@ -155,7 +150,7 @@ function cancelLearn() {
   if (learnLane < 0) return;
   learnLane = -1;
   requestLearn(-1);
-  setHelpLine(LEARN_CANCELLED_TEXT);
+  setHelpText(LEARN_CANCELLED_TEXT);
   schedule();
 }
 
@@ -169,32 +164,32 @@ function onLearnClick() {
   }
   learnLane = selectedLane;
   requestLearn(selectedLane);
-  setHelpLine(learnPrompt(learnLane));
+  setHelpText(learnPrompt(learnLane));
   schedule();
 }
 
 // A "midi-learn" message. Returns false for an answer to an earlier request,
 // which changes nothing.
-function applyMidiLearnMessage(message) {
+function applyMidiLearnStatus(message) {
   if (message.request !== learnRequest) return false;
   if (message.status === 'armed') {
     if (learnLane >= 0 && message.lane === learnLane && message.lane === selectedLane && selectedLaneInNoteMode()) {
-      setHelpLine(learnPrompt(learnLane));
+      setHelpText(learnPrompt(learnLane));
     }
   } else if (message.status === 'learned') {
     const note = message.note;
     if (learnLane >= 0 && message.lane === learnLane && Number.isInteger(note) && note >= 0 && note <= 127) {
       const lane = learnLane;
-      const id = laneId(lane, 6);
+      const id = laneId(lane, P.number);
       const info = meta[id];
       if (info && info.max > info.min) SPVFD(id, (note - info.min) / (info.max - info.min));
       learnLane = -1;
-      setHelpLine(`Lane ${lane + 1}: learned ${noteName(note)} (MIDI ${note}).`);
+      setHelpText(`Lane ${lane + 1}: learned ${noteName(note)} (MIDI ${note}).`);
     }
   } else if (message.status === 'idle') {
     const wasLearning = learnLane >= 0;
     learnLane = -1;
-    if (wasLearning) setHelpLine(LEARN_CANCELLED_TEXT);
+    if (wasLearning) setHelpText(LEARN_CANCELLED_TEXT);
   }
   return true;
 }
@@ -290,8 +285,7 @@ function confirmPresetLoad() {
     endPresetLoad();
     setPresetStatus(status, 'The plug-in did not answer. Try opening the preset again.', 'error');
   });
-  const bytes = utf8ByteString(name);
-  sendRequest(MSG_LOAD_PRESET, bytes, bytes.length);
+  sendRequest(MSG_LOAD_PRESET, name, utf8ByteLength(name));
 }
 
 function endPresetLoad() {
@@ -330,8 +324,7 @@ function confirmPresetSave() {
     endPresetSave();
     setPresetStatus(status, 'The plug-in did not answer. Try saving the preset again.', 'error');
   });
-  const bytes = utf8ByteString(name);
-  sendRequest(MSG_SAVE_PRESET, bytes, bytes.length);
+  sendRequest(MSG_SAVE_PRESET, name, utf8ByteLength(name));
 }
 
 function endPresetSave() {
@@ -395,7 +388,14 @@ function openAboutDialog(opener) {
   dialogModal('about-dialog').show();
 }
 
-function setUpDialogs() {
+function setupDialogs() {
+  systemLightQuery = typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-color-scheme: light)') : null;
+  if (systemLightQuery) systemLightQuery.addEventListener('change', applyTheme);
+  document.addEventListener('focusin', showHintOnFocus);
+  const learn = byId('midi-learn');
+  if (learn) learn.addEventListener('click', onLearnClick);
+  window.addEventListener('pagehide', cancelLearn);
+
   const loadDialog = byId('preset-load-dialog');
   const saveDialog = byId('preset-save-dialog');
   const aboutDialog = byId('about-dialog');
@@ -463,7 +463,7 @@ function endResizeDrag() {
   resizeDrag = null;
 }
 
-function setUpResizeHandle() {
+function setupResizeHandle() {
   const handle = byId('resize');
   handle.addEventListener('pointerdown', (event) => {
     if (event.button !== 0) return;
@@ -498,17 +498,6 @@ function cancelLearnOnEscape(event) {
   cancelLearn();
 }
 
-function setUpDialogsAndPreferences() {
-  systemLightQuery = typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-color-scheme: light)') : null;
-  if (systemLightQuery) systemLightQuery.addEventListener('change', applyTheme);
-  setUpDialogs();
-  setUpResizeHandle();
+function setupKeyboard() {
   document.addEventListener('keydown', cancelLearnOnEscape);
-  document.addEventListener('focusin', showHintOnFocus);
-  document.addEventListener('click', (event) => {
-    if (event.target instanceof Element && event.target.closest('#midi-learn')) onLearnClick();
-  });
-  window.addEventListener('blur', () => finishGesture());
-  window.addEventListener('pagehide', cancelLearn);
-  applyTheme();
 }

@@ -2,34 +2,15 @@
 // theme and the canvas fitting, run from the page's own core.js.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import vm from 'node:vm';
+import { loadCore } from '../support/core_module.mjs';
 
-const corePath = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'document', 'application', 'core.js');
-const context = vm.createContext({ TextEncoder, TextDecoder });
-vm.runInContext(readFileSync(corePath, 'utf8'), context, { filename: corePath });
-const core = (name) => vm.runInContext(name, context);
+const pure = loadCore();
+const core = (name) => pure[name];
 
 test('learn request ids run from 1 to 2147483647 and then start again at 1', () => {
   const next = core('nextLearnRequest');
   for (const [request, expected] of [[0, 1], [1, 2], [2147483646, 2147483647], [2147483647, 1], [-5, 1], [NaN, 1]]) {
     assert.equal(next(request), expected, `after ${request}`);
-  }
-});
-
-test('preset names are sent as their UTF-8 bytes, one character per byte', () => {
-  const bytes = core('utf8ByteString');
-  assert.equal(bytes('Bass 1'), 'Bass 1');
-  assert.equal(bytes('Café'), 'Caf\u00c3\u00a9');
-  assert.equal(bytes('Bass €'), 'Bass \u00e2\u0082\u00ac');
-  assert.equal(bytes('🥁'), '\u00f0\u009f\u00a5\u0081');
-  // Long texts are converted in slices; none of them may be lost.
-  assert.equal(bytes('é'.repeat(20000)), '\u00c3\u00a9'.repeat(20000));
-  for (const text of ['Café', 'Bass €', '🥁']) {
-    assert.ok([...bytes(text)].every((c) => c.charCodeAt(0) <= 0xff));
-    assert.equal(Buffer.from(bytes(text), 'latin1').toString('utf8'), text);
   }
 });
 
