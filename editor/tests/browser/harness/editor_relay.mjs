@@ -205,6 +205,15 @@ class EditorSession {
   // ---- the browser's requests and windows ---------------------------------
 
   async route(route) {
+    try {
+      await this.routeRequest(route);
+    } catch (error) {
+      this.harnessErrors.push(`a request of the page: ${error}`);
+      await route.abort('aborted').catch(() => {});
+    }
+  }
+
+  async routeRequest(route) {
     const request = route.request();
     const url = request.url();
     let frame = null;
