@@ -172,13 +172,11 @@ test('sequencer frames: the playing step of each audible lane is the plug-in\'s 
     assert.deepEqual(frames.map((f) => [f.playing, f.current >= 0]), [[true, true], [false, false], [true, true]]);
     assert.equal(frames[0].current, frames[2].current);
     assert.equal(frames[2].mask, 0b1001);
-    const grid = await page.evaluate(() => document.querySelectorAll('#lanes .step').length);
-    if (grid > 0) {
-      // The grid marks the playing step of the audible lanes only.
-      const playing = await page.evaluate(() => [0, 1, 2].map((lane) =>
-        [...document.querySelectorAll(`#lanes .lane[data-lane="${lane}"] .step.playing`)].map((cell) => cell.id)));
-      assert.deepEqual(playing, [[`step-0-${frames[0].current}`], [], [`step-2-${frames[2].current}`]]);
-    }
+    // The grid marks the playing step of the audible lanes only, once drawn.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const playing = await page.evaluate(() => [0, 1, 2].map((lane) =>
+      [...document.querySelectorAll(`#lanes .lane[data-lane="${lane}"] .step.playing`)].map((cell) => cell.id)));
+    assert.deepEqual(playing, [[`step-0-${frames[0].current}`], [], [`step-2-${frames[2].current}`]]);
   } finally {
     await editor.stop();
   }
