@@ -82,6 +82,13 @@ test('registry: duplicates are ignored, look-ups compare loosely, host values re
     const whileCaptured = [first.getValue(), third.getValue()];
     third.setCaptured(false);
     OnParamChange(12, 0.25);
+    // One parameter's metadata through SCMFD reaches the registry and the
+    // bound controls; a text that is not base64 JSON stores nothing.
+    const stored = parameters.length;
+    SCMFD(0, -1, 0, '%% not base64');
+    SCMFD(0, -1, 0, btoa('{"id":12,"min":0,"max":100,"step":1,"default":50}'));
+    const metadataApplied = [parameters.length - stored, GetParameterInfo(12).max, first.getValue()];
+    OnParamChange(12, 0.25);
     return {
       added: controls.length - before,
       registered: [controls.includes(first), controls.includes(second), controls.includes(third)],
@@ -89,11 +96,13 @@ test('registry: duplicates are ignored, look-ups compare loosely, host values re
       paramId: probe.getAttribute('data-paramid'),
       whileCaptured, after: [first.getValue(), third.getValue()], changes,
       informHost: third.isHostUpdate(),
+      metadataApplied,
     };
   });
   assert.deepEqual(result, {
     added: 2, registered: [true, false, true], found: true, paramId: '12',
-    whileCaptured: [1, 0.4666666666666667], after: [0.25, 0.25], changes: [true], informHost: false,
+    whileCaptured: [1, 0.4666666666666667], after: [0.25, 0.25], changes: [true, true], informHost: false,
+    metadataApplied: [1, 100, 0.5],
   });
   assert.deepEqual(await p.takePosted().then((posted) => posted.filter((m) => m.msg === 'SPVFUI')), [],
     'host values are never echoed');

@@ -209,6 +209,12 @@ test('requests: preset names outside ASCII go out and come back as the same text
     await editor.page.mouse.click(55, 65, { button: 'right' });
     await editor.settle();
     assert.deepEqual(editor.records('context-menu').map((e) => [e.param, e.x, e.y]), [[215, 55, 65]]);
+    // MIDI input passed on to the page arrives as SMMFD and changes nothing
+    // there (stop() fails on a page error).
+    await editor.midiIn([0x90, 60, 100]);
+    await editor.render({ blocks: 1 });
+    await editor.tick(1);
+    assert.ok(editor.records('evaluate').some((e) => e.script === 'SMMFD(144, 60, 100)'));
   } finally {
     await editor.stop();
   }
