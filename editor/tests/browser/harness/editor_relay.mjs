@@ -36,6 +36,8 @@
 //   tick(n = 1)       n editor timer periods, then settle()
 //   settle()          waits until the relay, the page's script queue and its
 //                     messages are all quiet
+//   waitFor(fn, what) waits until fn() is true (for what the page does on its
+//                     own schedule: its navigations, timers)
 //   midiIn([status, data1, data2], offset = 0)   MIDI input for the next block
 //   render({blocks} | {samples})                 renders, then settles
 //   transport({playing, tempo, position})
