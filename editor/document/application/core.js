@@ -295,8 +295,13 @@ function encodeTextBase64(text) {
 }
 
 // Throws when the text is not base64; bytes that are not UTF-8 become U+FFFD.
+// Text that is all ASCII (every message but those with names outside it) is
+// its own UTF-8.
+const NON_ASCII = /[\x80-\xff]/;
+
 function decodeBase64Text(base64) {
   const binary = atob(String(base64));
+  if (!NON_ASCII.test(binary)) return binary;
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
   return new TextDecoder('utf-8').decode(bytes);

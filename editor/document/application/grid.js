@@ -265,6 +265,12 @@ function setTextIfChanged(el, text) {
   if (el.textContent !== text) el.textContent = text;
 }
 
+// Writing an attribute, even with its own value, counts as a change of the
+// element; a render that changes nothing writes nothing.
+function setAttributeIfChanged(el, name, value) {
+  if (el.getAttribute(name) !== value) el.setAttribute(name, value);
+}
+
 function renderPatternView() {
   const on = [];
   const solo = [];
@@ -310,18 +316,18 @@ function renderPatternView() {
 function renderLaneRow(r, lane, on, audible, solo, isOutput) {
   const n = lane + 1;
   const selected = lane === selectedLane;
-  r.tab.setAttribute('aria-selected', selected ? 'true' : 'false');
-  r.tab.tabIndex = selected ? 0 : -1;
+  setAttributeIfChanged(r.tab, 'aria-selected', selected ? 'true' : 'false');
+  setAttributeIfChanged(r.tab, 'tabindex', selected ? '0' : '-1');
   r.row.classList.toggle('selected', selected);
-  r.row.tabIndex = selected ? 0 : -1;
+  setAttributeIfChanged(r.row, 'tabindex', selected ? '0' : '-1');
   r.row.classList.toggle('disabled', !audible);
-  r.row.dataset.output = isOutput ? 'true' : 'false';
+  setAttributeIfChanged(r.row, 'data-output', isOutput ? 'true' : 'false');
 
   setTextIfChanged(r.toggle, on ? 'On' : 'Off');
-  r.toggle.setAttribute('aria-pressed', on ? 'true' : 'false');
-  r.toggle.setAttribute('aria-label', `Lane ${n} On / Off`);
+  setAttributeIfChanged(r.toggle, 'aria-pressed', on ? 'true' : 'false');
+  setAttributeIfChanged(r.toggle, 'aria-label', `Lane ${n} On / Off`);
   setTooltip(r.toggle, on ? `Mute MIDI output for lane ${n}` : `Enable MIDI output for lane ${n}`);
-  r.solo.setAttribute('aria-pressed', solo ? 'true' : 'false');
+  setAttributeIfChanged(r.solo, 'aria-pressed', solo ? 'true' : 'false');
   setTooltip(r.solo, solo
     ? `Remove solo from lane ${n}. Off always mutes; solos are additive.`
     : `Solo lane ${n}. Off always mutes; solos are additive.`);

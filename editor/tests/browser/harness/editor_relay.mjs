@@ -19,8 +19,11 @@
 //   realTime, play, tempo, loop: [start, end]   the relay's real-time transport
 //   headless      false shows the browser; appWindow: one application window
 //   dataHome      the plug-in's data folder (XDG_DATA_HOME); default: a fresh
-//                 temporary folder, removed by stop()
+//                 temporary folder, removed by stop(); 'user': the user's own
 //   personality   how the page reaches the host (personalities.mjs)
+//   beforeDocument  scripts run in every document before its own (after the
+//                 web view's), e.g. 'window.__OSTRILON_TEST__ = true'
+//   testAccess    true: the page publishes its test access (__ostrilonModel)
 //   allowPageErrors  stop() does not throw on page errors
 //
 // A session (what startEditor returns):
@@ -97,7 +100,8 @@ class EditorSession {
   async start() {
     const options = this.options;
     this.ownDataHome = !options.dataHome;
-    this.dataHome = options.dataHome || mkdtempSync(join(tmpdir(), 'ostrilon-relay-data-'));
+    const userData = options.dataHome === 'user';
+    this.dataHome = userData ? null : options.dataHome || mkdtempSync(join(tmpdir(), 'ostrilon-relay-data-'));
     const args = ['editor', '--scale', String(options.scale)];
     if (options.host) args.push('--host', options.host);
     if (options.offline) args.push('--offline');
@@ -107,7 +111,7 @@ class EditorSession {
     if (options.loop) args.push('--loop', `${options.loop[0]},${options.loop[1]}`);
     const browserProgram = chromiumPath();
     this.relay = new RelayProcess(hostPath(), args, {
-      env: { ...process.env, XDG_DATA_HOME: this.dataHome, HOME: join(this.dataHome, 'home') },
+      env: userData ? process.env : { ...process.env, XDG_DATA_HOME: this.dataHome, HOME: join(this.dataHome, 'home') },
       onEvent: (event) => this.onEvent(event),
       stderr: options.relayDiagnostics === false ? null : process.stderr,
     });
@@ -125,7 +129,8 @@ class EditorSession {
       viewport: options.appWindow ? null : { width: 800, height: 656 },
       deviceScaleFactor: options.appWindow ? undefined : options.scale,
     });
-    this.spare = options.appWindow ? this.context.pages()[0] : null;
+    // The browser's first window serves the first web view.
+    this.spare = this.context.pages()[0] || null;
     // Only the document itself is ever fetched; a page's own navigations are
     // reported to the plug-in and go nowhere.
     await this.context.route('**/*', (route) => this.route(route));
@@ -200,6 +205,15 @@ class EditorSession {
   // ---- the browser's requests and windows ---------------------------------
 
   async route(route) {
+    try {
+      await this.routeRequest(route);
+    } catch (error) {
+      this.harnessErrors.push(`a request of the page: ${error}`);
+      await route.abort('aborted').catch(() => {});
+    }
+  }
+
+  async routeRequest(route) {
     const request = route.request();
     const url = request.url();
     let frame = null;
@@ -218,14 +232,15 @@ class EditorSession {
         await route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html });
       } else {
         view.documentRefused = true;
-        await route.abort();
+        await route.abort('aborted');
       }
       return;
     }
     if (mainFrameNavigation) {
       const answer = await this.relay.send('navigation-starting', { view: view.id, uri: url });
       this.navigationsAway.push({ uri: url, allow: answer.allow });
-      await route.abort();
+      // Cancelled as WebView2 cancels it: the page stays, no error page commits.
+      await route.abort('aborted');
       await this.relay.send('navigation-completed', { view: view.id, success: false });
       return;
     }
@@ -283,6 +298,11 @@ class EditorSession {
   }
 
   async settle() {
+    if (this.options.realTime) {
+      // The relay's own clock keeps the page busy: only what was sent so far.
+      await this.eventChain;
+      return;
+    }
     for (let round = 0; round < 1000; round++) {
       const before = this.activity;
       await this.eventChain;
@@ -431,6 +451,9 @@ class View {
     await this.cdp.send('Runtime.addBinding', { name: binding });
     await this.cdp.send('Page.addScriptToEvaluateOnNewDocument',
       { source: session.options.personality.shimScript(binding) });
+    const extra = [...(session.options.beforeDocument || [])];
+    if (session.options.testAccess) extra.unshift('window.__OSTRILON_TEST__ = true;');
+    this.extraScripts = extra;
   }
 
   async setBounds({ left, top, right, bottom }) {
@@ -449,6 +472,9 @@ class View {
     const navigation = (async () => {
       let success = true;
       try {
+        for (const source of this.extraScripts.splice(0)) {
+          await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source });
+        }
         await this.page.goto(documentUrl, { waitUntil: 'load' });
       } catch (error) {
         success = false;
