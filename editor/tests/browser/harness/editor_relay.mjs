@@ -20,7 +20,10 @@
 //   headless      false shows the browser; appWindow: one application window
 //   dataHome      the plug-in's data folder (XDG_DATA_HOME); default: a fresh
 //                 temporary folder, removed by stop(); 'user': the user's own
-//   personality   how the page reaches the host (personalities.mjs)
+//   personality   how the page reaches the host (personalities.mjs): its
+//                 shimScript(binding), and optionally relayArgs (more relay
+//                 options), handle(session, event) for relay events the
+//                 session does not know, and views with their own route()
 //   beforeDocument  scripts run in every document before its own (after the
 //                 web view's), e.g. 'window.__OSTRILON_TEST__ = true'
 //   testAccess    true: the page publishes its test access (__ostrilonModel)
@@ -109,6 +112,7 @@ class EditorSession {
     if (options.play) args.push('--play');
     if (options.tempo) args.push('--tempo', String(options.tempo));
     if (options.loop) args.push('--loop', `${options.loop[0]},${options.loop[1]}`);
+    args.push(...(options.personality.relayArgs ?? []));
     const browserProgram = chromiumPath();
     this.relay = new RelayProcess(hostPath(), args, {
       env: userData ? process.env : { ...process.env, XDG_DATA_HOME: this.dataHome, HOME: join(this.dataHome, 'home') },
@@ -175,11 +179,21 @@ class EditorSession {
         }
         break;
       default:
+        if (this.options.personality.handle) await this.options.personality.handle(this, event);
         break;
     }
   }
 
   async createView(id) {
+    const page = await this.takePage();
+    const view = new View(this, id, page);
+    await view.prepare();
+    this.views.set(id, view);
+    this.relay.send('created', { view: id }).catch((error) => this.harnessErrors.push(String(error)));
+  }
+
+  // A page for a new web view (a personality's too): the spare one, or a new one.
+  async takePage() {
     let page = this.spare;
     if (!page) {
       this.creatingPages++;
@@ -191,10 +205,7 @@ class EditorSession {
     }
     this.spare = null;
     this.ownPages.add(page);
-    const view = new View(this, id, page);
-    await view.prepare();
-    this.views.set(id, view);
-    this.relay.send('created', { view: id }).catch((error) => this.harnessErrors.push(String(error)));
+    return page;
   }
 
   viewOfPage(page) {
@@ -223,6 +234,7 @@ class EditorSession {
       frame = null;
     }
     const view = frame ? this.viewOfPage(frame.page()) : null;
+    if (view && view.route) return view.route(route);
     const mainFrameNavigation = view && request.isNavigationRequest() && frame === view.page.mainFrame();
     if (mainFrameNavigation && url === documentUrl && view.pendingDocument !== null) {
       const html = view.pendingDocument;
