@@ -172,13 +172,11 @@ test('sequencer frames: the playing step of each audible lane is the plug-in\'s 
     assert.deepEqual(frames.map((f) => [f.playing, f.current >= 0]), [[true, true], [false, false], [true, true]]);
     assert.equal(frames[0].current, frames[2].current);
     assert.equal(frames[2].mask, 0b1001);
-    const grid = await page.evaluate(() => document.querySelectorAll('#lanes .step').length);
-    if (grid > 0) {
-      // The grid marks the playing step of the audible lanes only.
-      const playing = await page.evaluate(() => [0, 1, 2].map((lane) =>
-        [...document.querySelectorAll(`#lanes .lane[data-lane="${lane}"] .step.playing`)].map((cell) => cell.id)));
-      assert.deepEqual(playing, [[`step-0-${frames[0].current}`], [], [`step-2-${frames[2].current}`]]);
-    }
+    // The grid marks the playing step of the audible lanes only, once drawn.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const playing = await page.evaluate(() => [0, 1, 2].map((lane) =>
+      [...document.querySelectorAll(`#lanes .lane[data-lane="${lane}"] .step.playing`)].map((cell) => cell.id)));
+    assert.deepEqual(playing, [[`step-0-${frames[0].current}`], [], [`step-2-${frames[2].current}`]]);
   } finally {
     await editor.stop();
   }
@@ -211,6 +209,12 @@ test('requests: preset names outside ASCII go out and come back as the same text
     await editor.page.mouse.click(55, 65, { button: 'right' });
     await editor.settle();
     assert.deepEqual(editor.records('context-menu').map((e) => [e.param, e.x, e.y]), [[215, 55, 65]]);
+    // MIDI input passed on to the page arrives as SMMFD and changes nothing
+    // there (stop() fails on a page error).
+    await editor.midiIn([0x90, 60, 100]);
+    await editor.render({ blocks: 1 });
+    await editor.tick(1);
+    assert.ok(editor.records('evaluate').some((e) => e.script === 'SMMFD(144, 60, 100)'));
   } finally {
     await editor.stop();
   }

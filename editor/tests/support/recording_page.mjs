@@ -37,10 +37,14 @@ export function samfdArguments(message, tag = -1) {
   return [tag, text.length + 1, text];
 }
 
-export async function openRecordingPage(browser, { throwOnPost = false } = {}) {
+// beforeDocument: a script that runs before the document's own; fakeClock:
+// the page's timers run only when the test advances page.clock.
+export async function openRecordingPage(browser, { throwOnPost = false, beforeDocument = null, fakeClock = false } = {}) {
   const page = await browser.newPage({ viewport: { width: 800, height: 656 } });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
+  if (fakeClock) await page.clock.install();
+  if (beforeDocument) await page.addInitScript(beforeDocument);
   await page.addInitScript((throwing) => {
     window.__OSTRILON_TEST__ = true;
     window.__posted = [];
@@ -50,6 +54,8 @@ export async function openRecordingPage(browser, { throwOnPost = false } = {}) {
     };
   }, throwOnPost);
   await page.goto(documentUrl());
+  // From here on the page's time moves only when the test moves it.
+  if (fakeClock) await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   return {
     page,
     errors,
