@@ -127,6 +127,23 @@ test('a vertical drag is one gesture that covers the range in 116 pixels', async
       assert.notEqual(await page.evaluate(() => document.activeElement.id), `param-${OFFSET.value}`);
     });
   }
+  await t.test('in a zoomed editor the drag counts design pixels', async () => {
+    await editor.hostResize(1200, 984);
+    await page.waitForFunction(() => getComputedStyle(document.body).getPropertyValue('--ui-scale').trim() === '1.5');
+    try {
+      await hostSet(editor, [[velocity, 50]]);
+      const { x, y } = await center(`#param-${OFFSET.value}`);
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x, y - 87);
+      await page.mouse.up();
+      await editor.settle();
+      assert.equal(await plain(velocity), 113);
+    } finally {
+      await editor.hostResize(800, 656);
+      await page.waitForFunction(() => getComputedStyle(document.body).getPropertyValue('--ui-scale').trim() === '1');
+    }
+  });
   await t.test('a press without movement sends nothing and starts typing', async () => {
     editor.clearRecords();
     const { x, y } = await center(`#param-${OFFSET.value}`);
