@@ -38,12 +38,13 @@ for (const scale of [1.0, 1.5]) {
         await page.screenshot({ path: name('startup', theme) });
       }
 
-      // A few lanes on, with different patterns, two beats into playback.
-      const settings = [['Seq. On 1', 1], ['Beats 1', 5], ['Steps 2', 12], ['Seq. On 2', 1], ['Beats 2', 3],
-        ['Seq. On 3', 1], ['Beats 0', 4]];
+      // A few lanes on, with different patterns, two beats into playback
+      // (a lane's Steps never goes below its Beats: Beats first).
+      const settings = [['Seq. On 1', 1], ['Beats 1', 5], ['Seq. On 2', 1], ['Beats 2', 3], ['Steps 2', 12],
+        ['Seq. On 3', 1], ['Mode 3', 1], ['Seq. On 4', 1], ['Beats 4', 3], ['Steps 4', 7], ['Beats 0', 4]];
       for (const [paramName, plain] of settings) await editor.setParam({ name: paramName, plain });
       await editor.transport({ playing: true, tempo: 120, position: 0 });
-      await editor.render({ samples: 48000 + 3000 });
+      await editor.render({ samples: 48000 + 9000 });
       for (const [theme, dark] of [['light', 1], ['dark', 2]]) {
         await useTheme(editor, page, dark);
         await page.screenshot({ path: name('playing', theme) });

@@ -319,7 +319,7 @@ class EditorSession {
       const before = this.activity;
       await this.eventChain;
       for (const view of this.views.values()) await view.quiet();
-      while (this.relay.busy) await Promise.race([...this.relay.pending.values()].map(() => this.nextActivity()));
+      while (this.relay.busy) await this.nextActivity();
       await this.eventChain;
       if (before === this.activity && !this.relay.busy) return;
     }
