@@ -85,8 +85,9 @@ function applyTooltipVisibility(on) {
   if (toggle) toggle.checked = tooltipsOn;
 }
 
-// Focusing one of these controls shows its hint in the help line.
-const HINTED_ON_FOCUS = '#tabs .tab, .lane-toggle, .lane-solo, #param-11, #link-group, #output-lane, ' +
+// Focusing one of these controls shows its hint in the help line (the panel's
+// fields show their own help).
+const HINTED_ON_FOCUS = '#tabs .tab, .lane-toggle, .lane-solo, #link-group, #output-lane, ' +
   '#rhythm-tabs .nav-link, #step-index, #step-toggle, #step-accent, #copy-lane, #paste-lane, #midi-learn';
 
 function showHintOnFocus(event) {
