@@ -28,6 +28,8 @@ void* MacWebViewHost::OpenWebView(void* parent, float x, float y, float width, f
 {
   (void)parent;
   (void)scale;
+  // One web view at a time: one left from before goes with its companions.
+  TearDownWebView();
   const WebViewConfigurationPlan plan = MakeWebViewConfigurationPlan(mOpaqueBackground, mDeveloperExtras, mCustomScheme);
   mParts = mWebKit.CreateWebView(MacRect{x, y, width, height}, plan, *this);
   mDocumentLoadPending = false;
