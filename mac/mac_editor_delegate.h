@@ -51,7 +51,6 @@ struct MacPlatform
 {
   IMacWebKit& mWebKit;
   IMacViews& mViews;
-  IMacTimers& mTimers;
   IMacWorkspace& mWorkspace;
 };
 

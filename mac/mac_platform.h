@@ -171,7 +171,6 @@ public:
   virtual void AddSubview(void* view) = 0;
   // Adds the view to parent (an NSView) as a subview.
   virtual void AddToParent(void* parent) = 0;
-  virtual void DetachFromSuperview() = 0;
   virtual bool IsInWindow() const = 0;
   // The size of the first subview (the web view); 0 × 0 without one.
   virtual MacRect FirstSubviewFrame() const = 0;

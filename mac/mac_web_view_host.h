@@ -39,6 +39,8 @@ public:
   void EvaluateJavaScript(const std::string& script, std::function<void(const std::string&)> completion = {});
   void SetWebViewFrame(float x, float y, float width, float height, float scale);
   bool HasWebView() const { return mParts.mView != nullptr; }
+  // The URL scheme the script message handler answers (empty: none).
+  const std::string& CustomScheme() const { return mCustomScheme; }
   void* WebViewHandle() const { return mParts.mView ? mParts.mView->Handle() : nullptr; }
 
   // What the script message handler receives: the message's name and its

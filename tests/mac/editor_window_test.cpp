@@ -117,7 +117,7 @@ TEST(MacEditorWindow, DestroyingAnOpenEditorClosesItWithoutCallingThePlugIn)
     MacEditorDelegate delegate(owner,
                                MacEditorState{editorInit, contentLoaded, initDone, uiOpened, attached, webViewReady,
                                               documentId},
-                               MacPlatform{platform.mWebKit, platform.mViews, platform.mTimers, platform.mWorkspace});
+                               MacPlatform{platform.mWebKit, platform.mViews, platform.mWorkspace});
     owner.mDelegate = &delegate;
     editorInit = [&delegate] { delegate.WebView().LoadHtmlDocument("<p>"); };
     delegate.OpenEditor(platform.Parent());

@@ -166,7 +166,7 @@ public:
   void SetFrame(const MacRect& frame) override { mFrame = frame; }
   void AddSubview(void* view) override { mSubviews.push_back(view); }
   void AddToParent(void* parent) override { mParent = parent; }
-  void DetachFromSuperview() override { mParent = nullptr; ++mDetached; }
+  void DetachFromSuperview() { mParent = nullptr; ++mDetached; }
   bool IsInWindow() const override { return mParent != nullptr; }
   MacRect FirstSubviewFrame() const override;
   std::unique_ptr<IMacOverlayViews> BuildOverlayViews() override;

@@ -73,7 +73,7 @@ public:
     , mDelegate(mOwner,
                 MacEditorState{mEditorInitFunc, mContentLoaded, mEditorInitDone, mUIOpened, mHelperAttached,
                                mWebViewReady, mDocumentId},
-                MacPlatform{mWebKit, mViews, mTimers, mWorkspace})
+                MacPlatform{mWebKit, mViews, mWorkspace})
   {
     mOwner.mDelegate = &mDelegate;
     // What the editor-init function does: the page is no longer ready, and
