@@ -7,12 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
+# Every tree compiles through ccache: the suites share most sources, and a
+# second run rebuilds only what changed.
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 suite() { # name, ctest label filter or "", cmake arguments...
   local name=$1 label=$2
   shift 2
   echo "=== $name ==="
-  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "${launcher[@]}" "$@" >/dev/null
   cmake --build "build/$name" -j "$jobs"
   local filter=()
   [ -z "$label" ] || filter=(-L "$label")
@@ -28,7 +31,7 @@ suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-
 # inputs from a fixed seed; new inputs go to a scratch folder, never into the
 # corpus kept in the repository.
 echo "=== fuzz ==="
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_SANITIZER=fuzzer \
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "${launcher[@]}" -DOSTRILON_SANITIZER=fuzzer \
   -DCMAKE_CXX_COMPILER=clang++-22 >/dev/null
 cmake --build build/fuzz --target fuzz_targets -j "$jobs"
 fuzz_runs=${OSTRILON_FUZZ_RUNS:-1000}
