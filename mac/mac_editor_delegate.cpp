@@ -64,6 +64,7 @@ void MacEditorDelegate::CloseEditorSteps(bool notifyOwner)
   mState.mUIOpened = false;
   mState.mHelperAttached = false;
   mShownDocument.reset();
+  mReadinessGivenBack = false;
   mReloadedAfterTermination = false;
   // The host's view keeps nothing of a closed editor.
   if (mHelperView)
@@ -127,6 +128,7 @@ void MacEditorDelegate::ResetEditorDocument()
   // The page still shown is remembered until the new document replaces it.
   if (!mShownDocument)
     mShownDocument = ShownDocument{mState.mContentLoaded, mState.mDocumentId};
+  mReadinessGivenBack = false;
   ResetReadiness();
   if (mNativeOverlayEnabled)
   {
@@ -144,11 +146,16 @@ void MacEditorDelegate::ResetEditorDocument()
 
 void MacEditorDelegate::OnWebViewNavigationCommitted()
 {
-  // The new document has replaced the page; a page call evaluated now would
-  // reach a document that cannot take it yet.
+  // The new document has replaced the page. Its readiness was reset when it
+  // started, unless a navigation that failed meanwhile gave the old page's
+  // back: then it is reset now, so that no page call reaches a document that
+  // cannot take it yet.
   mShownDocument.reset();
-  if (mState.mContentLoaded)
+  if (mReadinessGivenBack)
+  {
+    mReadinessGivenBack = false;
     ResetReadiness();
+  }
   if (mNativeOverlayEnabled)
   {
     mDiagnostics.mNavigationCommitted = true;
@@ -180,6 +187,7 @@ void MacEditorDelegate::OnWebViewNavigationFailed(const char* domain, int code, 
         mState.mContentLoaded = true;
         mState.mDocumentId = std::move(shown.mDocumentId);
       }
+      mReadinessGivenBack = true;
       FlushPendingScripts();
     }
   }
@@ -210,6 +218,7 @@ void MacEditorDelegate::OnWebViewContentProcessTerminated()
   // The page is gone with its process: nothing is ready any more, and the
   // editor document is loaded again, once for each time it became ready.
   mShownDocument.reset();
+  mReadinessGivenBack = false;
   ResetReadiness();
   if (mReloadedAfterTermination || !mState.mEditorInitDone || !mState.mEditorInitFunc)
     return;
@@ -242,6 +251,7 @@ void MacEditorDelegate::SendParameterSnapshot()
     mState.mContentLoaded = true;
   }
   mShownDocument.reset();
+  mReadinessGivenBack = false;
   mReloadedAfterTermination = false;
   if (mNativeOverlayEnabled)
   {

@@ -136,6 +136,9 @@ private:
   // The readiness of the document still shown while a new one is on its way:
   // a navigation that fails before it replaces the page gives it back.
   std::optional<ShownDocument> mShownDocument;
+  // A failed navigation gave the shown page its readiness back while another
+  // navigation may still replace the page.
+  bool mReadinessGivenBack = false;
   // The document was loaded again after its content process ended and has
   // not become ready since: a second end does not load it again.
   bool mReloadedAfterTermination = false;

@@ -259,6 +259,18 @@ TEST(WebViewDecisions, TwoNavigationsOneFailingOneCommittingEndWithTheNewDocumen
   EXPECT_TRUE(editor.TakeEvaluated().empty());
 }
 
+TEST(WebViewDecisions, AReadyDocumentStaysReadyWhenWebKitReportsItsCommitLate)
+{
+  MacEditorFixture editor;
+  editor.mDelegate.OpenEditor(editor.Parent());
+  editor.StartDocumentNavigation();
+  editor.Ping("doc1");
+  editor.TakeEvaluated();
+  editor.Host().NavigationCommitted();
+  editor.mDelegate.EvaluateOrQueueScript("SPVFD(0, 0.100000)");
+  EXPECT_EQ(editor.TakeEvaluated(), Scripts{"SPVFD(0, 0.100000)"});
+}
+
 TEST(WebViewDecisions, AnEndedContentProcessLoadsTheEditorAgain)
 {
   MacEditorFixture editor;
