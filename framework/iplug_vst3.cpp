@@ -160,6 +160,10 @@ tresult IPlugVST3::Process(ProcessData& data) OSTRILON_NONBLOCKING
     HandleMidiInput(data.mInputEvents[i]);
     mMidiToEditor.Push(data.mInputEvents[i]);
   }
+  // MIDI the editor sent comes after the host's events of the block.
+  MidiMessage fromEditor;
+  while (mMidiFromEditor.Pop(fromEditor))
+    HandleMidiInput(fromEditor);
 
   RenderBlock(nullptr, data.mOutputs, frames);
 
