@@ -22,7 +22,7 @@ build/release/host/ostrilon-host render --tempo 112 --beats 32 --hold 60,63,67,7
   --set "Msg. Val. 4=70" \
   --set "Seq. On 5=1" --set "Mode 5=4" --set "Msg. Num. 5=74" --set "Msg. Val. 5=90" --set "Beats 5=5" \
   --set "LFO  Amount 5=50" --set "LFO  Speed 5=1" \
-  --set "Seq. On 6=1" --set "Mode 6=2" --set "Custom pattern 7=1" --set "Step mask low 7=46261" \
+  --set "Seq. On 6=1" --set "Mode 6=2" --set "Custom pattern 7=1" --set "Custom stored 7=1" --set "Step mask low 7=46261" \
   --set "Accent mask low 7=4369" --set "Rate 6=16" --set "Msg. Val. 6=80" \
   --out "$out"
 echo "wrote $out"

@@ -189,8 +189,8 @@ double TimeFloor(Figures& best)
 }
 
 // Microseconds per MIDI input message, as the plug-in handles one: the
-// held-note change and the rebuild of what it can have changed. Notes are
-// pressed and released in turn; controllers change no held note.
+// held-note change and the rebuild of what it can have changed. Every note
+// message changes the held notes; controllers change none.
 template <typename Setup>
 double TimeMidiInputRebuild(Setup setup, bool notes)
 {
@@ -203,10 +203,11 @@ double TimeMidiInputRebuild(Setup setup, bool notes)
     const auto start = Clock::now();
     for (int message = 0; message < kMessages; ++message)
     {
-      const auto note = static_cast<int32_t>(60 + message % 16);
+      // A note beyond the held ones is pressed, then released.
+      const auto note = static_cast<int32_t>(80 + message / 2 % 16);
       bool changed = false;
       if (notes)
-        changed = message % 2 == 0 ? rig->mEngine.RemoveHeldNote(note) : rig->mEngine.AddHeldNote(note);
+        changed = message % 2 == 0 ? rig->mEngine.AddHeldNote(note) : rig->mEngine.RemoveHeldNote(note);
       rig->mEngine.RebuildAfterMidiInput(changed);
     }
     best = std::min(best, SecondsSince(start) * 1e6 / kMessages);
