@@ -1,5 +1,7 @@
 #include "host/parameter_catalog.h"
 
+#include "framework/utf16_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -69,24 +71,25 @@ double ParameterDescription::Constrain(double plain) const
   return std::clamp(plain, mMin, mMax);
 }
 
-ParameterCatalog ParameterCatalog::Read(IEditController& controller)
+ParameterCatalog ParameterCatalog::Read(vst3::IEditController& controller)
 {
   ParameterCatalog catalog;
-  const int32_t count = controller.GetParameterCount();
+  const int32_t count = controller.getParameterCount();
   for (int32_t index = 0; index < count; ++index)
   {
-    ParameterInfo info;
-    if (controller.GetParameterInfo(index, info) != kResultOk)
+    vst3::ParameterInfo info{};
+    // The bypass switch belongs to the host, not to the plug-in's settings.
+    if (controller.getParameterInfo(index, info) != vst3::kResultOk || (info.flags & vst3::ParameterInfo::kIsBypass))
       continue;
     ParameterDescription parameter;
-    parameter.mId = info.mId;
-    parameter.mName = info.mTitle;
-    parameter.mUnits = info.mUnits;
-    parameter.mMin = controller.NormalizedParamToPlain(info.mId, 0.0);
-    parameter.mMax = controller.NormalizedParamToPlain(info.mId, 1.0);
-    parameter.mDefault = controller.NormalizedParamToPlain(info.mId, info.mDefaultNormalizedValue);
-    parameter.mStepCount = info.mStepCount;
-    parameter.mList = (info.mFlags & ParameterInfo::kIsList) != 0;
+    parameter.mId = static_cast<int>(info.id);
+    parameter.mName = Utf16ToUtf8(info.title, 128);
+    parameter.mUnits = Utf16ToUtf8(info.units, 128);
+    parameter.mMin = controller.normalizedParamToPlain(info.id, 0.0);
+    parameter.mMax = controller.normalizedParamToPlain(info.id, 1.0);
+    parameter.mDefault = controller.normalizedParamToPlain(info.id, info.defaultNormalizedValue);
+    parameter.mStepCount = info.stepCount;
+    parameter.mList = (info.flags & vst3::ParameterInfo::kIsList) != 0;
     catalog.mParameters.push_back(std::move(parameter));
   }
   return catalog;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/vst3_interfaces.h"
+#include "framework/vst3/edit_controller.h"
 
 #include <iosfwd>
 #include <string>
@@ -33,7 +33,7 @@ struct ParameterDescription
 class ParameterCatalog
 {
 public:
-  static ParameterCatalog Read(IEditController& controller);
+  static ParameterCatalog Read(vst3::IEditController& controller);
 
   const std::vector<ParameterDescription>& All() const { return mParameters; }
   const ParameterDescription* Find(std::string_view name) const;

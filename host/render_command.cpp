@@ -40,8 +40,9 @@ const char kUsage[] =
 // The plain value of a parameter as the host's edit controller shows it.
 double ControllerPlain(HeadlessHost& host, int id)
 {
-  IEditController& controller = host.Controller();
-  return controller.NormalizedParamToPlain(id, controller.GetParamNormalized(id));
+  vst3::IEditController& controller = host.Controller();
+  const auto param = static_cast<vst3::ParamID>(id);
+  return controller.normalizedParamToPlain(param, controller.getParamNormalized(param));
 }
 
 // The whole of a regular file of at most maxBytes, or nothing.
@@ -95,7 +96,7 @@ std::string SavedDocument(MultiInstanceHost& rack, int instance)
   return DocumentInStateStream(stream).value_or(std::string());
 }
 
-int ListParameters(const std::vector<std::string>& args, IPluginFactory& factory, std::ostream& out,
+int ListParameters(const std::vector<std::string>& args, vst3::IPluginFactory& factory, std::ostream& out,
                    std::ostream& err)
 {
   if (args.size() > 1)
@@ -118,7 +119,7 @@ int ListParameters(const std::vector<std::string>& args, IPluginFactory& factory
   return 0;
 }
 
-int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& out, std::ostream& err,
+int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ostream& out, std::ostream& err,
            bool errIsTerminal)
 {
   if (!CheckOutputFiles(options, err))
@@ -342,7 +343,7 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
 
 } // namespace
 
-int RunHostCommand(const std::vector<std::string>& args, IPluginFactory& factory, std::ostream& out,
+int RunHostCommand(const std::vector<std::string>& args, vst3::IPluginFactory& factory, std::ostream& out,
                    std::ostream& err, bool errIsTerminal)
 {
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")

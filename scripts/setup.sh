@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a fresh Debian machine.
 set -euo pipefail
-packages=(cmake g++ make ccache libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev nodejs chromium)
+# ardour: the real VST 3 host of the plain suite's session test (its scanner and
+# its Lua session interpreter).
+packages=(cmake g++ make ccache libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev nodejs chromium ardour)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite: the plain build, AddressSanitizer with
+# Builds and runs every test suite: the plain build (with the session test in
+# Debian's Ardour, label realhost), AddressSanitizer with
 # UndefinedBehaviorSanitizer, ThreadSanitizer (concurrency tests) and
 # RealtimeSanitizer (audio-thread tests); then a short run of every fuzz target
 # on its seed corpus and a few seconds of the soak.

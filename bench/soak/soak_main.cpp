@@ -102,7 +102,7 @@ struct Tally
 class Soak
 {
 public:
-  Soak(IPluginFactory& factory, const Settings& settings)
+  Soak(vst3::IPluginFactory& factory, const Settings& settings)
     : mSettings(settings)
     , mHosts(factory)
     , mRandom(settings.mSeed)
@@ -460,7 +460,7 @@ int main(int argc, char** argv)
   }
   // Presets and preferences go to a temporary data folder, never the user's.
   test::ScopedDataHome dataHome;
-  IPluginFactory* factory = GetPluginFactory();
+  vst3::IPluginFactory* factory = GetPluginFactory();
   int result = 0;
   {
     Soak soak(*factory, settings);
@@ -468,6 +468,6 @@ int main(int argc, char** argv)
     soak.CheckFiles(dataHome.DataHome());
     result = soak.Report();
   }
-  factory->Release();
+  factory->release();
   return result;
 }

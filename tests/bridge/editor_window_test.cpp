@@ -167,9 +167,9 @@ TEST(EditorWindow, ACreationThatCompletesAfterThePluginWasDestroyedDoesNothing)
   RecordingWebViewBackend backend;
   RecordingPlatformServices platform;
   {
-    IPluginFactory* factory = GetPluginFactory();
+    vst3::IPluginFactory* factory = GetPluginFactory();
     std::unique_ptr<HeadlessHost> host = HeadlessHost::Create(*factory, {});
-    factory->Release();
+    factory->release();
     ASSERT_TRUE(host);
     auto& plugin = static_cast<VaskorOstrilon&>(host->Processor());
     plugin.SetWebViewPlatform(&backend, &platform);

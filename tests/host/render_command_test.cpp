@@ -1,5 +1,5 @@
 #include "host/render_command.h"
-#include "plugin/plugin_factory.h"
+#include "tests/support/built_module.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 struct Result
 {
   int mStatus = -1;
@@ -25,12 +27,10 @@ struct Result
 
 Result RunCommand(std::vector<std::string> args)
 {
-  IPluginFactory* factory = GetPluginFactory();
   std::ostringstream out;
   std::ostringstream err;
   Result result;
-  result.mStatus = RunHostCommand(args, *factory, out, err);
-  factory->Release();
+  result.mStatus = RunHostCommand(args, test::BuiltModule().Factory(), out, err);
   result.mOut = out.str();
   result.mErr = err.str();
   return result;

@@ -14,6 +14,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 namespace fs = std::filesystem;
 
 class RenderInstancesTest : public ::testing::Test
@@ -40,7 +42,7 @@ protected:
     mErr.str("");
     IPluginFactory* factory = GetPluginFactory();
     const int status = RunHostCommand(args, *factory, mOut, mErr);
-    factory->Release();
+    factory->release();
     return status;
   }
 

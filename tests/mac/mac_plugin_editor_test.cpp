@@ -26,10 +26,10 @@ class MacPluginEditor
 public:
   MacPluginEditor() : mViews(mWebKit, mTimers, mWorkspace)
   {
-    IPluginFactory* factory = GetPluginFactory();
+    vst3::IPluginFactory* factory = GetPluginFactory();
     std::string error;
     mHost = HeadlessHost::Create(*factory, {}, &error);
-    factory->Release();
+    factory->release();
     if (!mHost)
       throw std::runtime_error("the plug-in could not be created: " + error);
     mPlugin = &static_cast<VaskorOstrilon&>(mHost->Processor());

@@ -7,6 +7,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 // At 48 kHz and 120 BPM a beat is 24000 samples; Rate 16 makes a step 6000.
 constexpr int64_t kStep = 6000;
 
@@ -269,10 +271,10 @@ TEST(BlockRendering, ABlockSizeWhoseQueuesWouldOverflowKeepsTheCapacities)
 {
   PluginSession session;
   VaskorOstrilon& plugin = session.Plugin();
-  ASSERT_EQ(plugin.SetupProcessing({48000.0, INT32_MAX}), kResultOk);
+  // The wrapper refuses a block size no host uses before any queue is sized.
+  EXPECT_FALSE(session.Host().Reconfigure(48000.0, INT32_MAX));
   for (int lane = 0; lane < kLaneCount; ++lane)
     EXPECT_EQ(plugin.mEngine.GetLane(lane).GetOutputQueue().GetSize(), 16896);
-  ASSERT_EQ(plugin.SetupProcessing({48000.0, 512}), kResultOk);
   session.Play(2 * kStep);
   EXPECT_EQ(session.NoteOns().size(), 2u);
 }

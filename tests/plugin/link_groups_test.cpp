@@ -12,6 +12,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 using test::RefCountOf;
 using test::SlotOf;
 
@@ -46,7 +48,7 @@ protected:
   void TearDown() override
   {
     mRack.reset();
-    mFactory->Release();
+    mFactory->release();
     test::LinkGroupTest::TearDown();
   }
 
@@ -118,6 +120,22 @@ TEST_F(LinkGroupsTest, OtherHostsAssignNothingAndKeepOutOfTheRegistry)
     EXPECT_EQ(GroupAndLane(session.Plugin()), std::make_pair(0, 0));
     EXPECT_EQ(LinkRegistrySize(), 0);
   }
+}
+
+TEST_F(LinkGroupsTest, ReinitialisingAnInstanceKeepsItsLaneAndItsOnePlaceInTheRegistry)
+{
+  PluginSession first(HostNamed("Ableton Live"));
+  PluginSession second(HostNamed("Ableton Live"));
+  ASSERT_EQ(GroupAndLane(second.Plugin()), std::make_pair(1, 2));
+  vst3::IComponent& component = second.Host().Component();
+  for (int round = 0; round < 3; ++round)
+  {
+    ASSERT_EQ(component.setActive(0), vst3::kResultOk);
+    ASSERT_EQ(component.terminate(), vst3::kResultOk);
+    ASSERT_EQ(component.initialize(static_cast<vst3::IHostApplication*>(&second.Host().Context())), vst3::kResultOk);
+  }
+  EXPECT_EQ(GroupAndLane(second.Plugin()), std::make_pair(1, 2));
+  EXPECT_EQ(LinkRegistrySize(), 2);
 }
 
 TEST_F(LinkGroupsTest, AnInstanceRestoredBeforeTheHostIsKnownKeepsItsValues)

@@ -11,10 +11,10 @@ namespace ostrilon::test {
 
 EditorSession::EditorSession(HeadlessHost::Options options)
 {
-  IPluginFactory* factory = GetPluginFactory();
+  vst3::IPluginFactory* factory = GetPluginFactory();
   std::string error;
   mHost = HeadlessHost::Create(*factory, options, &error);
-  factory->Release();
+  factory->release();
   if (!mHost)
     throw std::runtime_error("the plug-in could not be created: " + error);
   mPlugin = &static_cast<VaskorOstrilon&>(mHost->Processor());
