@@ -1,10 +1,11 @@
-// The document built into the plug-in with the macOS web view's injected
+// The editor document of the macOS deliverable with the web view's injected
 // scripts around it, as WebKit injects them, in headless Chromium: the page
 // keeps working, its readiness pings carry one document identity, and the
 // viewport script's two globals meet nothing of the document's own.
 
 #include "mac/injected_scripts.h"
-#include "plugin/editor_document.h"
+#include "editor/editor_document_chunks.h"
+#include "editor/editor_document_decoding.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -49,7 +50,7 @@ std::string Script(const std::string& text)
 // first element) and its end (after the last), as this web view configures them.
 std::string InjectedPage()
 {
-  std::string document = EditorDocumentText();
+  std::string document = DecodeEditorDocument(kEditorDocumentMac).text;
   const std::string start = Script(std::string(kRecorder) + kMessageFunctionScript + "\n" + kJsReadyPingScript);
   const size_t head = document.find("<head>");
   EXPECT_NE(head, std::string::npos) << "the document has a head";
