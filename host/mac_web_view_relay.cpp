@@ -295,8 +295,11 @@ MacWebViewRelay::~MacWebViewRelay() = default;
 
 void MacWebViewRelay::Emit(json event)
 {
-  if (mSink)
-    mSink(event);
+  if (!mSink)
+    return;
+  const std::string name = event["event"].get<std::string>();
+  event.erase("event");
+  mSink(name, std::move(event));
 }
 
 mac::MacWebViewParts MacWebViewRelay::CreateWebView(const mac::MacRect& frame, const mac::WebViewConfigurationPlan& plan,

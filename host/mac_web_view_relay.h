@@ -53,7 +53,8 @@ namespace ostrilon {
 class MacWebViewRelay final : public mac::IMacWebKit, public mac::IMacViews, public mac::IMacWorkspace
 {
 public:
-  using EventSink = std::function<void(const nlohmann::json& event)>;
+  // Sends one event: its name and its fields (the relay's RelayEvents::Emit).
+  using EventSink = std::function<void(const std::string& name, nlohmann::json fields)>;
 
   explicit MacWebViewRelay(EventSink sink);
   ~MacWebViewRelay() override;

@@ -24,7 +24,11 @@ using nlohmann::json;
 class MacRelaySession
 {
 public:
-  MacRelaySession() : mRelay([this](const json& event) { mEvents.push_back(event); })
+  MacRelaySession()
+    : mRelay([this](const std::string& name, json fields) {
+      fields["event"] = name;
+      mEvents.push_back(std::move(fields));
+    })
   {
     vst3::IPluginFactory* factory = GetPluginFactory();
     std::string error;
