@@ -395,11 +395,12 @@ std::shared_ptr<MacWebViewRelay::Companions> MacWebViewRelay::Find(const json& c
   return found == mCompanions.end() ? nullptr : found->second.lock();
 }
 
-bool MacWebViewRelay::HandleCommand(const json& command)
+std::optional<json> MacWebViewRelay::HandleCommand(const json& command)
 {
-  const std::string name = command.at("command").get<std::string>();
+  const std::string name = command.at("cmd").get<std::string>();
   if (name.rfind("mac-", 0) != 0)
-    return false;
+    return std::nullopt;
+  json answer = json::object();
   const int view = command.at("view").get<int>();
   const std::shared_ptr<Companions> companions = Find(command);
   // WebKit calls no delegate that was detached, and no handler that was removed.
@@ -409,15 +410,14 @@ bool MacWebViewRelay::HandleCommand(const json& command)
   {
     mac::NavigationAction action{command.at("url").get<std::string>(), command.at("mainFrame").get<bool>(),
                                  NavigationTypeNamed(command.at("type").get<std::string>())};
-    const bool allow = navigation && navigation->DecideNavigationAction(action);
-    Emit({{"event", "mac-navigation-decision"}, {"view", view}, {"allow", allow}});
+    answer["allow"] = navigation && navigation->DecideNavigationAction(action);
   }
   else if (name == "mac-navigation-response")
   {
     mac::NavigationResponse response{command.at("url").get<std::string>(), command.at("mimeType").get<std::string>()};
     const mac::ResponseDecision decision =
       navigation ? navigation->DecideNavigationResponse(response) : mac::ResponseDecision::Cancel;
-    Emit({{"event", "mac-response-decision"}, {"view", view}, {"decision", DecisionName(decision)}});
+    answer["decision"] = DecisionName(decision);
   }
   else if (name == "mac-provisional-start")
   {
@@ -481,7 +481,7 @@ bool MacWebViewRelay::HandleCommand(const json& command)
   {
     throw std::invalid_argument("unknown command \"" + name + "\"");
   }
-  return true;
+  return answer;
 }
 
 } // namespace ostrilon

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ostrilon {
@@ -34,15 +35,16 @@ namespace ostrilon {
 //   mac-web-view-frame   view, frame;  mac-page-zoom  view, zoom
 //   mac-detach-delegates, mac-stop-loading, mac-remove-from-superview  view
 //   mac-remove-message-handler  view, name
-//   mac-navigation-decision  view, allow;  mac-response-decision  view, decision
 //   mac-root-view        action "create"|"attach"|"frame"|"remove", frame
 //   mac-open-url  url;   mac-log  line
-// Commands ("command" names the kind; a command for a web view that is gone,
-// or whose delegate or handler was detached, changes nothing, as WebKit calls
-// no detached delegate):
+// Commands ("cmd" names the kind; a command for a web view that is gone, or
+// whose delegate or handler was detached, changes nothing, as WebKit calls no
+// detached delegate); what the command answers goes into its "done":
 //   mac-navigation-action    view, url, mainFrame, type ("link", "form",
 //                            "back-forward", "reload", "resubmit", "other")
-//   mac-navigation-response  view, url, mimeType
+//                            -> allow
+//   mac-navigation-response  view, url, mimeType -> decision ("cancel",
+//                            "allow", "download")
 //   mac-provisional-start, mac-commit, mac-finish, mac-content-process-terminated  view
 //   mac-fail                 view, domain (or null), code, provisional
 //   mac-script-message       view, name, body (any JSON; only an object or an
@@ -65,11 +67,11 @@ public:
   // The platform to hand to WebViewEditorDelegate::UseMacEditorHost.
   mac::MacPlatform Platform() { return mac::MacPlatform{*this, *this, *this}; }
 
-  // Carries out a command whose name starts with "mac-"; false for any other
-  // command (left to the caller). A malformed mac command (a field missing or
+  // Carries out a command whose name starts with "mac-" and gives the fields
+  // of its answer; nothing for any other command (left to the caller). A malformed mac command (a field missing or
   // of the wrong type, an unknown name) throws std::exception and changes
   // nothing.
-  bool HandleCommand(const nlohmann::json& command);
+  std::optional<nlohmann::json> HandleCommand(const nlohmann::json& command);
 
   // The relay's clock: runs the one-shot timers that are due.
   void AdvanceMilliseconds(int64_t elapsedMs);

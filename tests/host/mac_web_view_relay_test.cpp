@@ -41,7 +41,13 @@ public:
   }
   ~MacRelaySession() { mPlugin->CloseEditor(); }
 
-  void Command(json command) { ASSERT_TRUE(mRelay.HandleCommand(command)); }
+  // The command's answer (the fields of its "done").
+  json Command(json command)
+  {
+    std::optional<json> answer = mRelay.HandleCommand(command);
+    EXPECT_TRUE(answer.has_value());
+    return answer.value_or(json());
+  }
   std::vector<json> Take() { return std::exchange(mEvents, {}); }
   // The kinds of the events taken, with the action of root-view events.
   static std::vector<std::string> Kinds(const std::vector<json>& events)
@@ -63,13 +69,14 @@ public:
   // The browser's part of the document load, up to its first ping.
   void LoadDocument(int view, const std::string& documentId)
   {
-    Command({{"command", "mac-navigation-action"}, {"view", view}, {"url", "about:blank"}, {"mainFrame", true},
-             {"type", "other"}});
-    Command({{"command", "mac-provisional-start"}, {"view", view}});
-    Command({{"command", "mac-commit"}, {"view", view}});
-    Command({{"command", "mac-script-message"}, {"view", view}, {"name", "callback"},
+    EXPECT_EQ(Command({{"cmd", "mac-navigation-action"}, {"view", view}, {"url", "about:blank"}, {"mainFrame", true},
+                       {"type", "other"}}),
+              (json{{"allow", true}}));
+    Command({{"cmd", "mac-provisional-start"}, {"view", view}});
+    Command({{"cmd", "mac-commit"}, {"view", view}});
+    Command({{"cmd", "mac-script-message"}, {"view", view}, {"name", "callback"},
              {"body", {{"msg", "JSREADY"}, {"documentId", documentId}}}});
-    Command({{"command", "mac-finish"}, {"view", view}});
+    Command({{"cmd", "mac-finish"}, {"view", view}});
   }
 
   test::ScopedDataHome mHome;
@@ -104,8 +111,6 @@ TEST(MacWebViewRelay, OpeningAndTheFirstPingGoOutAsTheBrowserNeedsThem)
 
   session.LoadDocument(1, "doc1");
   events = session.Take();
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.front(), (json{{"event", "mac-navigation-decision"}, {"view", 1}, {"allow", true}}));
   const std::vector<std::string> scripts = MacRelaySession::Scripts(events);
   ASSERT_GT(scripts.size(), 3u);
   EXPECT_EQ(scripts[0].rfind("SAMFD(-1, ", 0), 0u) << "the parameter snapshot first";
@@ -120,13 +125,19 @@ TEST(MacWebViewRelay, NavigationsAwayAreRefusedAndWebAddressesGoToTheBrowser)
   session.mPlugin->OpenEditor(&session.mParentView);
   session.LoadDocument(1, "doc1");
   session.Take();
-  session.Command({{"command", "mac-navigation-action"}, {"view", 1}, {"url", "https://example.org/"},
-                   {"mainFrame", true}, {"type", "link"}});
-  session.Command({{"command", "mac-new-window"}, {"view", 1}, {"url", "file:///etc/passwd"}});
-  session.Command({{"command", "mac-new-window"}, {"view", 1}, {"url", nullptr}});
+  EXPECT_EQ(session.Command({{"cmd", "mac-navigation-action"}, {"view", 1}, {"url", "https://example.org/"},
+                             {"mainFrame", true}, {"type", "link"}}),
+            (json{{"allow", false}}));
+  EXPECT_EQ(session.Command({{"cmd", "mac-navigation-response"}, {"view", 1}, {"url", "about:blank"},
+                             {"mimeType", "application/zip"}}),
+            (json{{"decision", "allow"}}))
+    << "shown, never downloaded";
+  session.Command({{"cmd", "mac-new-window"}, {"view", 1}, {"url", "file:///etc/passwd"}});
+  session.Command({{"cmd", "mac-new-window"}, {"view", 1}, {"url", nullptr}});
+  session.Command({{"cmd", "mac-new-window"}, {"view", 1}, {"url", "mailto:someone@example.org"}});
   EXPECT_EQ(session.Take(), (std::vector<json>{
     {{"event", "mac-open-url"}, {"url", "https://example.org/"}},
-    {{"event", "mac-navigation-decision"}, {"view", 1}, {"allow", false}},
+    {{"event", "mac-open-url"}, {"url", "mailto:someone@example.org"}},
   }));
 }
 
@@ -135,18 +146,18 @@ TEST(MacWebViewRelay, AClosedWebViewHearsNothingAndMalformedCommandsChangeNothin
   MacRelaySession session;
   session.mPlugin->OpenEditor(&session.mParentView);
   session.Take();
-  EXPECT_THROW(session.mRelay.HandleCommand({{"command", "mac-commit"}}), std::exception) << "no view";
-  EXPECT_THROW(session.mRelay.HandleCommand({{"command", "mac-navigation-action"}, {"view", 1}, {"url", "about:blank"},
+  EXPECT_THROW(session.mRelay.HandleCommand({{"cmd", "mac-commit"}}), std::exception) << "no view";
+  EXPECT_THROW(session.mRelay.HandleCommand({{"cmd", "mac-navigation-action"}, {"view", 1}, {"url", "about:blank"},
                                              {"mainFrame", true}, {"type", "teleport"}}),
                std::exception);
-  EXPECT_THROW(session.mRelay.HandleCommand({{"command", "mac-unknown"}, {"view", 1}}), std::exception);
-  EXPECT_FALSE(session.mRelay.HandleCommand({{"command", "tick"}})) << "not the web view's";
+  EXPECT_THROW(session.mRelay.HandleCommand({{"cmd", "mac-unknown"}, {"view", 1}}), std::exception);
+  EXPECT_FALSE(session.mRelay.HandleCommand({{"cmd", "tick"}}).has_value()) << "not the web view's";
   EXPECT_TRUE(session.Take().empty());
 
   // A failing evaluation is written to the log; the next one runs.
   session.LoadDocument(1, "doc1");
   const std::vector<json> evaluations = session.Take();
-  session.Command({{"command", "mac-scripts-done"}, {"view", 1}, {"through", 2},
+  session.Command({{"cmd", "mac-scripts-done"}, {"view", 1}, {"through", 2},
                    {"failures", {{{"id", 2}, {"error", "ReferenceError: SAMFD"}}}}});
   EXPECT_EQ(session.Take(), (std::vector<json>{{{"event", "mac-log"}, {"line", "Error ReferenceError: SAMFD"}}}));
 
@@ -154,12 +165,13 @@ TEST(MacWebViewRelay, AClosedWebViewHearsNothingAndMalformedCommandsChangeNothin
   EXPECT_EQ(MacRelaySession::Kinds(session.Take()),
             (std::vector<std::string>{"mac-detach-delegates", "mac-stop-loading", "mac-remove-message-handler",
                                       "mac-remove-from-superview", "mac-root-view remove"}));
-  session.Command({{"command", "mac-script-message"}, {"view", 1}, {"name", "callback"},
+  session.Command({{"cmd", "mac-script-message"}, {"view", 1}, {"name", "callback"},
                    {"body", {{"msg", "JSREADY"}, {"documentId", "late"}}}});
-  session.Command({{"command", "mac-provisional-start"}, {"view", 1}});
-  session.Command({{"command", "mac-navigation-action"}, {"view", 1}, {"url", "about:blank"}, {"mainFrame", true},
-                   {"type", "reload"}});
-  EXPECT_EQ(session.Take(), (std::vector<json>{{{"event", "mac-navigation-decision"}, {"view", 1}, {"allow", false}}}));
+  session.Command({{"cmd", "mac-provisional-start"}, {"view", 1}});
+  EXPECT_EQ(session.Command({{"cmd", "mac-navigation-action"}, {"view", 1}, {"url", "about:blank"},
+                             {"mainFrame", true}, {"type", "reload"}}),
+            (json{{"allow", false}}));
+  EXPECT_TRUE(session.Take().empty());
   EXPECT_FALSE(session.mPlugin->UIOpened());
   EXPECT_TRUE(session.mPlugin->DocumentId().empty());
 }
