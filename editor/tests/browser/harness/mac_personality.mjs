@@ -1,280 +1,287 @@
-// The harness's macOS personality: Chromium plays the WKWebView of the macOS
-// editor host. The relay runs the editor delegate's macOS bodies and sends
-// what it asks of WebKit as "mac-..." events; this module answers them in a
-// browser page and reports back, as commands, what WebKit would report:
+// The harness's macOS personality: a Chromium page plays the WKWebView of the
+// macOS editor host. With it the relay runs the editor delegate's macOS
+// bodies (`ostrilon-host editor --mac`) and sends what they ask of WebKit as
+// "mac-..." events; this module carries them out in a page and reports back,
+// as the relay's "mac-..." commands, what WebKit would report:
 //
 // - mac-web-view-create: a page of the frame's size whose documents get the
 //   WKWebView message handler (window.webkit.messageHandlers.<name>) and the
-//   web view's user scripts, in their order, in the main frame only: document
-//   start scripts before the document's own, document end scripts when the
-//   document is parsed, before its "DOMContentLoaded" listeners (as WebKit).
-//   No WebView2 shim: the page has no window.chrome.webview.
-// - mac-load-html: the document is loaded by navigation (its scripts run as
-//   in a fresh document); WebKit calls it about:blank. The relay is asked for
-//   the navigation action and the response, then told of the provisional
-//   start, the commit and the finish. A main-frame navigation the relay
-//   refuses goes nowhere; a new window is reported and closed.
+//   web view's user scripts in their order, in the main frame only: document
+//   start scripts before the document's own, document end scripts once the
+//   document is parsed, before its "DOMContentLoaded" listeners. There is no
+//   WebView2 channel (window.chrome.webview) in these pages.
+// - mac-load-html: the document is loaded by navigation (so the scripts above
+//   run in it); WebKit calls it about:blank. The relay decides the navigation
+//   action and the response, then hears of the provisional start, the commit
+//   (the main frame's new document) and the finish (its load event). Other
+//   main-frame navigations are decided the same way; a refused one goes
+//   nowhere. A new window is reported (mac-new-window) and never opened.
 // - mac-evaluate: scripts run strictly in order in the page's global scope;
-//   the relay is told which ran and which threw (mac-scripts-done).
-// - page messages go to the relay in order (mac-script-message), their body
-//   as a JSON value; commits, finishes and messages keep the order in which
-//   the page produced them.
-// - mac-web-view-frame sizes the page; mac-remove-from-superview closes it.
+//   then the relay hears which ran and which threw (mac-scripts-done).
+// - Page messages go to the relay in the order the page posted them
+//   (mac-script-message, the body as a JSON value).
+// - mac-web-view-frame sizes the page (never scaled); mac-remove-from-superview
+//   closes it.
 //
-// new MacPersonality({ browser, send, onPageError })
-//   send(name, fields) sends a command and resolves after its "done".
-//   handle(event) takes every event; false when it is not one of these.
-//   settle() resolves when everything caused so far has been carried out.
-//   page() the page of the current web view (null when none);
-//   reload() reloads it as WebKit's reload does; messages() what its
-//   documents posted, in order (each { name, body }).
+//   import { startEditor } from './harness/editor_relay.mjs';
+//   import { macWebView, reloadMacEditor } from './harness/mac_personality.mjs';
+//   const editor = await startEditor({ personality: macWebView });
+//   await editor.open();                 // loaded, first "JSREADY" answered
+//   await reloadMacEditor(editor);       // WebKit's reload of the document
+//
+// The session's records hold the relay's mac-... events (for example
+// records('mac-evaluate'), records('mac-open-url'), records('mac-log')); its
+// pageMessages hold every message the pages posted ({msg, ...}).
 
-const DOCUMENT_ADDRESS = 'http://mac-editor.invalid/';
+import { documentUrl } from './editor_relay.mjs';
+
 // The address WebKit gives a document loaded from a string without base address.
 const WEBKIT_DOCUMENT_ADDRESS = 'about:blank';
+const binding = '__ostrilonMacPost';
 
-// Runs in every document of the page: the WKWebView message handler of that name.
+// The WKWebView message handler of that name, in every document's main frame.
 function messageHandlerShim(name) {
   return `(function () {
   if (window.top !== window) return;
-  var post = window.__ostrilonMacPost;
-  var handler = { postMessage: function (m) { var text = JSON.stringify(m); post(${JSON.stringify(name)}, text === undefined ? 'null' : text); } };
-  var handlers = {}; handlers[${JSON.stringify(name)}] = handler;
-  window.webkit = { messageHandlers: handlers };
+  var post = window[${JSON.stringify(binding)}];
+  var handler = Object.freeze({ postMessage: function (message) {
+    var body = JSON.stringify(message);
+    post(JSON.stringify({ name: ${JSON.stringify(name)}, body: body === undefined ? null : JSON.parse(body) }));
+  } });
+  var handlers = {};
+  handlers[${JSON.stringify(name)}] = handler;
+  window.webkit = Object.freeze({ messageHandlers: Object.freeze(handlers) });
 })();`;
 }
 
-// A user script of the web view, in the main frame only, in the global scope.
+// One user script of the web view, run in the global scope.
 function userScript({ source, time, mainFrameOnly }) {
-  const run = `(0, eval)(${JSON.stringify(source)})`;
+  const run = `(0, eval)(${JSON.stringify(source)});`;
   const frameCheck = mainFrameOnly ? 'if (window.top !== window) return;' : '';
   if (time === 'start')
-    return `(function () { ${frameCheck} ${run}; })();`;
-  // Document end: the document is parsed and its "DOMContentLoaded" has not
-  // been dispatched yet.
+    return `(function () { ${frameCheck} ${run} })();`;
+  // Document end: the document is parsed; "DOMContentLoaded" is not yet dispatched.
   return `(function () { ${frameCheck}
-  document.addEventListener('readystatechange', function end() {
+  document.addEventListener('readystatechange', function atEnd() {
     if (document.readyState !== 'interactive') return;
-    document.removeEventListener('readystatechange', end);
-    ${run};
+    document.removeEventListener('readystatechange', atEnd);
+    ${run}
   });
 })();`;
 }
 
-class MacWebViewPage {
-  constructor(personality, event) {
-    this.personality = personality;
-    this.view = event.view;
+// One WKWebView: its page, the protocol session to it and what is in flight.
+class MacView {
+  constructor(session, event, page) {
+    this.session = session;
+    this.id = event.view;
     this.event = event;
-    this.html = null;
+    this.page = page;
+    this.document = null;
     this.loadRequested = false;
     this.reloading = false;
-    this.evaluations = [];
-    this.messages = [];
-    this.closed = false;
+    this.loaded = false;
+    this.busy = new Set();
+    this.evaluating = 0;
+    this.evaluated = 0;
+    this.failures = [];
   }
 
-  send(name, fields = {}) {
-    return this.personality.send(name, { view: this.view, ...fields });
+  send(cmd, fields = {}) {
+    const sent = this.session.relay.send(cmd, { view: this.id, ...fields });
+    this.track(sent.catch((error) => {
+      if (!this.page.isClosed()) this.session.harnessErrors.push(`${cmd}: ${error}`);
+    }));
+    return sent;
   }
 
-  async open() {
-    const { browser } = this.personality;
-    const { width, height } = this.event.frame;
-    this.context = await browser.newContext({ viewport: { width: Math.round(width), height: Math.round(height) } });
-    this.page = await this.context.newPage();
+  async prepare() {
+    const session = this.session;
     const page = this.page;
-    await page.exposeBinding('__ostrilonMacPost', ({ frame }, name, text) => {
-      if (frame !== page.mainFrame() || this.closed) return;
-      const body = JSON.parse(text);
-      this.messages.push({ name, body });
-      this.personality.enqueue(() => this.send('mac-script-message', { name, body }));
+    this.cdp = await page.context().newCDPSession(page);
+    page.on('pageerror', (error) => session.pageErrors.push(String(error.stack || error)));
+    this.cdp.on('Runtime.bindingCalled', (call) => {
+      if (call.name !== binding) return;
+      const { name, body } = JSON.parse(call.payload);
+      session.pageMessages.push(body);
+      session.activity++;
+      this.send('mac-script-message', { name, body });
     });
-    await page.addInitScript(messageHandlerShim(this.event.messageHandler));
-    for (const script of this.event.scripts) await page.addInitScript(userScript(script));
-    await this.context.route('**/*', (route) => this.route(route));
-    page.on('framenavigated', (frame) => {
-      if (frame === page.mainFrame() && frame.url() !== 'about:blank')
-        this.personality.enqueue(() => this.send('mac-commit'));
+    this.cdp.on('Page.frameNavigated', ({ frame, type }) => {
+      if (frame.parentId || type === 'BackForwardCacheRestore') return;
+      session.activity++;
+      this.send('mac-commit');
     });
-    page.on('load', () => this.personality.enqueue(() => this.send('mac-finish')));
-    page.on('pageerror', (error) => this.personality.onPageError(error));
+    this.cdp.on('Page.loadEventFired', () => {
+      session.activity++;
+      this.send('mac-finish');
+    });
+    // The UI delegate's new-window request: opened in the browser by the
+    // plug-in or ignored, never a second web view.
+    this.cdp.on('Page.windowOpen', (request) => {
+      session.activity++;
+      session.newWindows.push({ uri: request.url });
+      this.send('mac-new-window', { url: request.url || null });
+    });
+    await this.cdp.send('Page.enable');
+    await this.cdp.send('Runtime.enable');
+    await this.cdp.send('Runtime.addBinding', { name: binding });
+    await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: messageHandlerShim(this.event.messageHandler) });
+    for (const script of this.event.scripts)
+      await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: userScript(script) });
+    await this.setFrame(this.event.frame);
   }
 
-  // Every request of the page's context: the document loads, navigations away
-  // and new windows are WebKit's decisions; the editor document needs nothing else.
+  async setFrame({ width, height }) {
+    if (this.session.options.appWindow) return;
+    await this.page.setViewportSize({ width: Math.max(1, Math.round(width)), height: Math.max(1, Math.round(height)) });
+  }
+
+  // The page's requests (the session's route hands this view's to it): its
+  // navigations are WebKit's decisions; the editor document needs nothing else.
   async route(route) {
     const request = route.request();
-    const frame = request.frame();
-    if (frame.page() !== this.page) {
-      // A new window: WebKit asks the UI delegate, which never makes one.
-      await route.abort('aborted');
-      await frame.page().close().catch(() => {});
-      await this.personality.enqueueAndWait(() => this.send('mac-new-window', { url: request.url() }));
-      return;
-    }
+    const url = request.url();
     if (!request.isNavigationRequest()) {
+      this.session.outsideRequests.push(url);
       await route.abort('aborted');
       return;
     }
-    const mainFrame = frame === this.page.mainFrame();
-    const ours = mainFrame && request.url() === DOCUMENT_ADDRESS && (this.loadRequested || this.reloading);
-    const url = ours ? WEBKIT_DOCUMENT_ADDRESS : request.url();
-    const type = this.reloading ? 'reload' : ours ? 'other' : 'link';
+    const mainFrame = request.frame() === this.page.mainFrame();
+    const ours = mainFrame && url === documentUrl && this.document !== null && (this.loadRequested || this.reloading);
+    const type = !ours ? 'link' : this.reloading ? 'reload' : 'other';
+    const address = ours ? WEBKIT_DOCUMENT_ADDRESS : url;
     this.loadRequested = false;
     this.reloading = false;
-    let response = null;
-    await this.personality.enqueueAndWait(async () => {
-      await this.send('mac-navigation-action', { url, mainFrame, type });
-      if (!this.personality.decision(this.view, 'mac-navigation-decision').allow) return;
-      await this.send('mac-provisional-start');
-      await this.send('mac-navigation-response', { url, mimeType: 'text/html' });
-      response = this.personality.decision(this.view, 'mac-response-decision').decision;
-      if (response === 'cancel')
-        await this.send('mac-fail', { domain: 'WebKitErrorDomain', code: 102, provisional: true });
-    });
-    if (!ours || (response !== 'allow' && response !== 'download')) {
-      // Refused: the page stays as it is (an aborted navigation commits nothing).
+    const { allow } = await this.send('mac-navigation-action', { url: address, mainFrame, type });
+    if (!ours) this.session.navigationsAway.push({ uri: url, allow });
+    if (!allow || !ours) {
+      // Cancelled before it started: the page stays as it is.
       await route.abort('aborted');
       return;
     }
-    await route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: this.html });
+    await this.send('mac-provisional-start');
+    const { decision } = await this.send('mac-navigation-response', { url: address, mimeType: 'text/html' });
+    if (decision === 'cancel') {
+      await route.abort('aborted');
+      await this.send('mac-fail', { domain: 'WebKitErrorDomain', code: 102, provisional: true });
+      return;
+    }
+    await route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: this.document });
   }
 
   load(html) {
-    this.html = html;
+    this.document = html;
     this.loadRequested = true;
-    this.personality.track(this.page.goto(DOCUMENT_ADDRESS, { waitUntil: 'commit' }).catch(() => {}));
+    this.loaded = false;
+    this.track(this.navigation(() => this.page.goto(documentUrl, { waitUntil: 'load' })));
   }
 
+  // WebKit's reload: the same document again, as a new document.
   reload() {
     this.reloading = true;
-    return this.page.reload({ waitUntil: 'commit' }).catch(() => {});
+    this.loaded = false;
+    const reloaded = this.navigation(() => this.page.reload({ waitUntil: 'load' }));
+    this.track(reloaded);
+    return reloaded;
   }
 
-  evaluate(event) {
-    this.evaluations.push(event);
-    this.personality.enqueue(() => this.runEvaluations());
+  async navigation(go) {
+    try {
+      await go();
+      this.loaded = true;
+    } catch (error) {
+      if (!this.page.isClosed()) this.session.harnessErrors.push(`the document did not load: ${error}`);
+    }
   }
 
-  async runEvaluations() {
-    const batch = this.evaluations.splice(0);
-    if (!batch.length || this.closed) return;
-    const failures = await this.page.evaluate((scripts) => {
-      const failed = [];
-      for (const [id, script] of scripts) {
-        try {
-          (0, eval)(script);
-        } catch (e) {
-          failed.push({ id, error: String(e) });
+  // In order, without waiting for each: the protocol session runs them in order.
+  evaluate({ id, script }) {
+    this.evaluating++;
+    const evaluation = this.cdp.send('Runtime.evaluate', { expression: script, returnByValue: false })
+      .then((result) => {
+        if (result.exceptionDetails) {
+          const details = result.exceptionDetails;
+          const text = (details.exception && details.exception.description) || details.text;
+          this.failures.push({ id, error: text });
+          this.session.pageErrors.push(`${text} (in ${script.slice(0, 120)})`);
         }
-      }
-      return failed;
-    }, batch.map((e) => [e.id, e.script])).catch((error) => batch.map((e) => ({ id: e.id, error: String(error) })));
-    await this.send('mac-scripts-done', { through: batch[batch.length - 1].id, failures });
-  }
-
-  async close() {
-    if (this.closed) return;
-    this.closed = true;
-    await this.context.close().catch(() => {});
-  }
-}
-
-export class MacPersonality {
-  constructor({ browser, send, onPageError = (error) => { throw error; } }) {
-    this.browser = browser;
-    this.sendCommand = send;
-    this.onPageError = onPageError;
-    this.pages = new Map();
-    this.current = null;
-    this.decisions = new Map();
-    this.chain = Promise.resolve();
-    this.pending = new Set();
-  }
-
-  send(name, fields) {
-    return this.sendCommand(name, fields);
-  }
-
-  // Work in the order it was asked for, one piece at a time.
-  enqueue(work) {
-    const done = this.chain.then(work);
-    this.chain = done.catch(() => {});
-    this.track(done);
-    return done;
-  }
-
-  enqueueAndWait(work) {
-    return this.enqueue(work);
+      })
+      .catch((error) => {
+        this.failures.push({ id, error: String(error) });
+        if (!this.page.isClosed()) this.session.pageErrors.push(`evaluation failed: ${error}`);
+      })
+      .finally(() => {
+        this.evaluated = Math.max(this.evaluated, id);
+        if (--this.evaluating === 0 && !this.page.isClosed()) {
+          const failures = this.failures.splice(0);
+          this.send('mac-scripts-done', { through: this.evaluated, failures });
+        }
+      });
+    this.track(evaluation);
   }
 
   track(promise) {
-    this.pending.add(promise);
-    promise.finally(() => this.pending.delete(promise)).catch(() => {});
+    this.busy.add(promise);
+    promise.finally(() => this.busy.delete(promise)).catch(() => {});
   }
 
-  decision(view, kind) {
-    return this.decisions.get(`${kind} ${view}`) ?? {};
+  async quiet() {
+    while (this.busy.size) await Promise.allSettled([...this.busy]);
+    if (!this.page.isClosed()) await this.cdp.send('Runtime.evaluate', { expression: '0' }).catch(() => {});
   }
 
-  handle(event) {
-    const name = event.event;
-    if (typeof name !== 'string' || !name.startsWith('mac-')) return false;
-    const page = this.pages.get(event.view);
-    switch (name) {
+  async close() {
+    await this.quiet().catch(() => {});
+    await this.cdp.detach().catch(() => {});
+    if (!this.page.isClosed()) await this.page.close().catch(() => {});
+  }
+}
+
+export const macWebView = {
+  name: 'mac',
+  relayArgs: ['--mac'],
+
+  // The relay's mac-... events, in order; false for any other event.
+  async handle(session, event) {
+    if (typeof event.event !== 'string' || !event.event.startsWith('mac-')) return false;
+    const view = session.views.get(event.view);
+    switch (event.event) {
       case 'mac-web-view-create': {
-        const created = new MacWebViewPage(this, event);
-        this.pages.set(event.view, created);
-        this.current = created;
-        created.ready = this.enqueue(() => created.open());
+        const page = session.spare || await session.context.newPage();
+        session.spare = null;
+        const created = new MacView(session, event, page);
+        session.views.set(event.view, created);
+        await created.prepare();
         break;
       }
       case 'mac-load-html':
-        this.enqueue(() => page?.load(event.html));
+        if (view) view.load(event.html);
         break;
       case 'mac-evaluate':
-        page?.evaluate(event);
+        if (view) view.evaluate(event);
         break;
       case 'mac-web-view-frame':
-        this.enqueue(() => page?.page?.setViewportSize({
-          width: Math.round(event.frame.width), height: Math.round(event.frame.height) }));
+        if (view) await view.setFrame(event.frame);
         break;
       case 'mac-remove-from-superview':
-        if (page) {
-          page.closed = true;
-          this.enqueue(() => page.close());
-          if (this.current === page) this.current = null;
+        if (view) {
+          session.views.delete(event.view);
+          await view.close();
         }
-        break;
-      case 'mac-navigation-decision':
-      case 'mac-response-decision':
-        this.decisions.set(`${name} ${event.view}`, event);
         break;
       default:
         break;
     }
     return true;
-  }
+  },
+};
 
-  // Resolves when everything caused so far has been carried out (also what
-  // that caused in turn).
-  async settle() {
-    while (this.pending.size) await Promise.allSettled([...this.pending]);
-  }
-
-  page() {
-    return this.current?.page ?? null;
-  }
-
-  messages() {
-    return this.current?.messages ?? [];
-  }
-
-  async reload() {
-    const page = this.current;
-    if (!page) throw new Error('no web view');
-    await page.reload();
-    await this.settle();
-  }
+// Reloads the current editor page as WebKit's reload does and waits until
+// everything it caused has settled.
+export async function reloadMacEditor(session) {
+  const view = [...session.views.values()].pop();
+  if (!(view instanceof MacView)) throw new Error('no macOS web view is open');
+  await view.reload();
+  await session.settle();
 }
