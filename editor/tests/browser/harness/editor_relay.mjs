@@ -105,6 +105,7 @@ class EditorSession {
     if (options.play) args.push('--play');
     if (options.tempo) args.push('--tempo', String(options.tempo));
     if (options.loop) args.push('--loop', `${options.loop[0]},${options.loop[1]}`);
+    args.push(...(options.personality.relayArgs ?? []));
     const browserProgram = chromiumPath();
     this.relay = new RelayProcess(hostPath(), args, {
       env: { ...process.env, XDG_DATA_HOME: this.dataHome, HOME: join(this.dataHome, 'home') },
@@ -170,6 +171,7 @@ class EditorSession {
         }
         break;
       default:
+        if (this.options.personality.handle) await this.options.personality.handle(this, event);
         break;
     }
   }
@@ -209,6 +211,7 @@ class EditorSession {
       frame = null;
     }
     const view = frame ? this.viewOfPage(frame.page()) : null;
+    if (view && view.route) return view.route(route);
     const mainFrameNavigation = view && request.isNavigationRequest() && frame === view.page.mainFrame();
     if (mainFrameNavigation && url === documentUrl && view.pendingDocument !== null) {
       const html = view.pendingDocument;
