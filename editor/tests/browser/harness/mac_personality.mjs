@@ -28,6 +28,8 @@
 //   const editor = await startEditor({ personality: macWebView });
 //   await editor.open();                 // loaded, first "JSREADY" answered
 //   await reloadMacEditor(editor);       // WebKit's reload of the document
+//   macView(editor).scripts              // every script run in its pages, in
+//                                        // order: { id, script, error }
 //
 // The session's records hold the relay's mac-... events (for example
 // records('mac-evaluate'), records('mac-open-url'), records('mac-log')); its
@@ -85,6 +87,10 @@ class MacView {
     this.evaluating = 0;
     this.evaluated = 0;
     this.failures = [];
+    // Every script run in the page, in order: { id, script, error }.
+    this.scripts = [];
+    // Runs after the navigation started, before the document arrives.
+    this.whileLoading = null;
   }
 
   send(cmd, fields = {}) {
@@ -161,6 +167,11 @@ class MacView {
       return;
     }
     await this.send('mac-provisional-start');
+    if (this.whileLoading) {
+      const whileLoading = this.whileLoading;
+      this.whileLoading = null;
+      await whileLoading();
+    }
     const { decision } = await this.send('mac-navigation-response', { url: address, mimeType: 'text/html' });
     if (decision === 'cancel') {
       await route.abort('aborted');
@@ -198,9 +209,12 @@ class MacView {
   // In order, without waiting for each: the protocol session runs them in order.
   evaluate({ id, script }) {
     this.evaluating++;
+    const record = { id, script, error: null };
+    this.scripts.push(record);
     const evaluation = this.cdp.send('Runtime.evaluate', { expression: script, returnByValue: false })
       .then((result) => {
         if (result.exceptionDetails) {
+          record.error = result.exceptionDetails.text;
           const details = result.exceptionDetails;
           const text = (details.exception && details.exception.description) || details.text;
           this.failures.push({ id, error: text });
@@ -208,6 +222,7 @@ class MacView {
         }
       })
       .catch((error) => {
+        record.error = String(error);
         this.failures.push({ id, error: String(error) });
         if (!this.page.isClosed()) this.session.pageErrors.push(`evaluation failed: ${error}`);
       })
@@ -277,11 +292,20 @@ export const macWebView = {
   },
 };
 
-// Reloads the current editor page as WebKit's reload does and waits until
-// everything it caused has settled.
-export async function reloadMacEditor(session) {
+// The macOS web view shown last.
+export function macView(session) {
   const view = [...session.views.values()].pop();
   if (!(view instanceof MacView)) throw new Error('no macOS web view is open');
+  return view;
+}
+
+// Reloads the editor page as WebKit's reload does and waits until everything
+// it caused has settled. whileLoading (optional) runs once the navigation has
+// started and before the new document arrives, as on a slow load; it may send
+// relay commands (session.send) but must not wait for the session to settle.
+export async function reloadMacEditor(session, { whileLoading = null } = {}) {
+  const view = macView(session);
+  view.whileLoading = whileLoading;
   await view.reload();
   await session.settle();
 }

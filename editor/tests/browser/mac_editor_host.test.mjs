@@ -1,0 +1,137 @@
+// The macOS editor host with the real editor document: the page gets the
+// WKWebView message handler and the web view's three injected scripts, its
+// "JSREADY" carries a document identity, and the delegate's queue and
+// acknowledgement work against the page in Chromium.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startEditor } from './harness/editor_relay.mjs';
+import { macView, macWebView, reloadMacEditor } from './harness/mac_personality.mjs';
+
+const ACK = 'try { window.IPlugJsAck = 1; } catch (e) {}';
+
+let editor;
+before(async () => {
+  editor = await startEditor({ personality: macWebView });
+});
+after(async () => {
+  await editor?.stop();
+});
+
+// The scripts a document received from its start: the snapshot first, then
+// the calls held for it, then the acknowledgement, then the editor's start-up.
+function documentStart(scripts) {
+  const snapshot = scripts.findIndex((s) => s.script.startsWith('SAMFD(-1, '));
+  const ack = scripts.findIndex((s) => s.script === ACK);
+  assert.ok(snapshot >= 0, 'the parameter snapshot reached the page');
+  assert.ok(ack > snapshot, 'the acknowledgement follows the snapshot');
+  return { held: scripts.slice(snapshot + 1, ack).map((s) => s.script), after: scripts.slice(ack + 1) };
+}
+
+function identityPings(messages) {
+  return messages.filter((m) => m && m.msg === 'JSREADY' && typeof m.documentId === 'string');
+}
+
+test('start-up: the WebKit channel and scripts, one identity, one snapshot, the acknowledgement', async () => {
+  const page = await editor.open();
+  const view = macView(editor);
+
+  const channel = await page.evaluate(() => ({
+    webkit: typeof window.webkit?.messageHandlers?.callback?.postMessage,
+    webview2: typeof window.chrome?.webview,
+    sendMsg: String(window.IPlugSendMsg),
+    documentId: window.IPlugDocumentId,
+    ack: window.IPlugJsAck,
+    viewports: document.head.querySelectorAll('meta[name=viewport]').length,
+  }));
+  assert.equal(channel.webkit, 'function');
+  assert.equal(channel.webview2, 'undefined', 'no WebView2 channel in the macOS page');
+  assert.match(channel.sendMsg, /webkit\.messageHandlers\.callback\.postMessage/);
+  assert.equal(channel.ack, 1, 'the page was acknowledged');
+  assert.equal(channel.viewports, 2, "the document's own viewport and the injected one");
+
+  const pings = identityPings(editor.pageMessages);
+  assert.ok(pings.length >= 1);
+  assert.ok(pings.every((m) => m.documentId === channel.documentId), 'every ping carries the document identity');
+  assert.ok(editor.pageMessages.some((m) => m && m.msg === 'JSREADY' && !('documentId' in m)),
+    "the bridge layer's own readiness message");
+
+  const { held, after: startUp } = documentStart(view.scripts);
+  assert.deepEqual(held, [], 'nothing was held at the first start');
+  assert.equal(view.scripts.filter((s) => s.script.startsWith('SAMFD(-1, ')).length >= 2, true,
+    'the plug-in opened its editor: product information and tables follow');
+  assert.ok(startUp.some((s) => s.script.startsWith('SPVFD(')), 'every value follows');
+  assert.equal(view.scripts.filter((s) => s.script === ACK).length, 1, 'one acknowledgement');
+  assert.deepEqual(view.scripts.filter((s) => s.error), [], 'every script ran');
+  assert.deepEqual(editor.records('mac-log'), []);
+
+  // More pings of the same document change nothing.
+  const before = view.scripts.length;
+  await editor.send('mac-script-message', { view: view.id, name: 'callback',
+    body: { msg: 'JSREADY', documentId: channel.documentId } });
+  await editor.settle();
+  assert.equal(view.scripts.length, before);
+});
+
+test('a reload: calls made while the new document loads arrive after its snapshot, once each, in order', async () => {
+  const view = macView(editor);
+  const firstId = await editor.page.evaluate(() => window.IPlugDocumentId);
+  editor.clearRecords();
+  view.scripts.length = 0;
+
+  const made = [];
+  await reloadMacEditor(editor, {
+    whileLoading: async () => {
+      // The host automates two parameters and the editor timer runs while
+      // the new document is on its way.
+      for (const [id, value] of [[0, 0.25], [13, 0.75]]) {
+        await editor.send('param', { id, value });
+        await editor.send('render', { blocks: 1 });
+        await editor.send('tick', { count: 1 });
+      }
+      for (const event of editor.records('mac-evaluate')) made.push(event.script);
+    },
+  });
+
+  assert.ok(made.length >= 2, 'the timer made page calls while the document loaded');
+  assert.ok(made.every((s) => s.startsWith('SPVFD(')), made.join('\n'));
+  const { held } = documentStart(view.scripts);
+  assert.deepEqual(held, made, 'each held call once, in the order made, right after the snapshot');
+
+  const secondId = await editor.page.evaluate(() => window.IPlugDocumentId);
+  assert.notEqual(secondId, firstId, 'the new document has its own identity');
+  assert.ok(identityPings(editor.pageMessages).every((m) => m.documentId === secondId));
+  assert.equal(await editor.page.evaluate(() => window.IPlugJsAck), 1);
+  assert.deepEqual(view.scripts.filter((s) => s.error), []);
+  assert.equal(view.scripts.filter((s) => s.script === ACK).length, 1);
+});
+
+test('a second document identity makes a complete new start; a navigation away is refused', async () => {
+  const view = macView(editor);
+  view.scripts.length = 0;
+  await editor.send('mac-script-message', { view: view.id, name: 'callback',
+    body: { msg: 'JSREADY', documentId: 'another-document' } });
+  await editor.settle();
+  const { held, after: startUp } = documentStart(view.scripts);
+  assert.deepEqual(held, []);
+  assert.ok(startUp.some((s) => s.script.startsWith('SPVFD(')), 'the editor started again with every value');
+
+  editor.clearRecords();
+  const shown = await editor.page.evaluate(() => window.IPlugDocumentId);
+  await editor.page.evaluate(() => { window.location.href = 'https://example.org/elsewhere'; });
+  await editor.settle();
+  assert.deepEqual(editor.records('mac-open-url').map((e) => e.url), ['https://example.org/elsewhere']);
+  assert.equal(await editor.page.evaluate(() => window.IPlugDocumentId), shown, 'the editor stays');
+});
+
+test('closing discards what waits and leaves nothing in the host; reopening starts afresh', async () => {
+  await editor.close();
+  assert.deepEqual(editor.records('mac-root-view').map((e) => e.action).slice(-1), ['remove']);
+  assert.equal(editor.page, null);
+
+  editor.clearRecords();
+  const page = await editor.open();
+  const view = macView(editor);
+  assert.equal(view.id, 2);
+  documentStart(view.scripts);
+  assert.equal(await page.evaluate(() => window.IPlugJsAck), 1);
+});
