@@ -126,7 +126,8 @@ class EditorSession {
       viewport: options.appWindow ? null : { width: 800, height: 656 },
       deviceScaleFactor: options.appWindow ? undefined : options.scale,
     });
-    this.spare = options.appWindow ? this.context.pages()[0] : null;
+    // The browser's first window serves the first web view.
+    this.spare = this.context.pages()[0] || null;
     // Only the document itself is ever fetched; a page's own navigations are
     // reported to the plug-in and go nowhere.
     await this.context.route('**/*', (route) => this.route(route));
@@ -221,14 +222,15 @@ class EditorSession {
         await route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html });
       } else {
         view.documentRefused = true;
-        await route.abort();
+        await route.abort('aborted');
       }
       return;
     }
     if (mainFrameNavigation) {
       const answer = await this.relay.send('navigation-starting', { view: view.id, uri: url });
       this.navigationsAway.push({ uri: url, allow: answer.allow });
-      await route.abort();
+      // Cancelled as WebView2 cancels it: the page stays, no error page commits.
+      await route.abort('aborted');
       await this.relay.send('navigation-completed', { view: view.id, success: false });
       return;
     }
