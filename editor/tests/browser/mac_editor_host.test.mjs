@@ -75,27 +75,36 @@ test('start-up: the WebKit channel and scripts, one identity, one snapshot, the 
 test('a reload: calls made while the new document loads arrive after its snapshot, once each, in order', async () => {
   const view = macView(editor);
   const firstId = await editor.page.evaluate(() => window.IPlugDocumentId);
+  await editor.tick(2); // the editor timer has caught up with the opened editor
   editor.clearRecords();
   view.scripts.length = 0;
 
-  const made = [];
+  let evaluatedWhileLoading = -1;
   await reloadMacEditor(editor, {
     whileLoading: async () => {
-      // The host automates two parameters and the editor timer runs while
-      // the new document is on its way.
-      for (const [id, value] of [[0, 0.25], [13, 0.75]]) {
-        await editor.send('param', { id, value });
+      // The host automates a parameter, notes come in and the editor timer
+      // runs while the new document is on its way: the page calls wait for it.
+      await editor.send('param', { id: 0, plain: 20 });
+      await editor.send('render', { blocks: 1 });
+      await editor.send('tick', { count: 1 });
+      for (const note of [60, 61, 62]) {
+        await editor.send('midi', { data: [0x90, note, 100 - note] });
         await editor.send('render', { blocks: 1 });
         await editor.send('tick', { count: 1 });
       }
-      for (const event of editor.records('mac-evaluate')) made.push(event.script);
+      evaluatedWhileLoading = editor.records('mac-evaluate').length;
     },
   });
+  assert.equal(evaluatedWhileLoading, 0, 'nothing reached a page that was not ready');
 
-  assert.ok(made.length >= 2, 'the timer made page calls while the document loaded');
-  assert.ok(made.every((s) => s.startsWith('SPVFD(')), made.join('\n'));
   const { held } = documentStart(view.scripts);
-  assert.deepEqual(held, made, 'each held call once, in the order made, right after the snapshot');
+  assert.deepEqual(held.filter((s) => s.startsWith('SMMFD(')),
+    ['SMMFD(144, 60, 40)', 'SMMFD(144, 61, 39)', 'SMMFD(144, 62, 38)'],
+    'each held note once, in the order played, right after the snapshot');
+  const value = `SPVFD(0, ${(await editor.param(0)).normalized.toFixed(6)})`;
+  assert.ok(held.indexOf(value) >= 0 && held.indexOf(value) < held.indexOf('SMMFD(144, 60, 40)'),
+    'the automated value before the notes that followed it');
+  assert.ok(held.every((s) => /^(SPVFD|SMMFD|SAMFD)\(/.test(s)), held.join('\n'));
 
   const secondId = await editor.page.evaluate(() => window.IPlugDocumentId);
   assert.notEqual(secondId, firstId, 'the new document has its own identity');
@@ -118,7 +127,9 @@ test('a second document identity makes a complete new start; a navigation away i
   editor.clearRecords();
   const shown = await editor.page.evaluate(() => window.IPlugDocumentId);
   await editor.page.evaluate(() => { window.location.href = 'https://example.org/elsewhere'; });
+  await editor.waitFor(() => editor.navigationsAway.length > 0, 'the navigation away');
   await editor.settle();
+  assert.deepEqual(editor.navigationsAway, [{ uri: 'https://example.org/elsewhere', allow: false }]);
   assert.deepEqual(editor.records('mac-open-url').map((e) => e.url), ['https://example.org/elsewhere']);
   assert.equal(await editor.page.evaluate(() => window.IPlugDocumentId), shown, 'the editor stays');
 });

@@ -178,6 +178,15 @@ class EditorSession {
   }
 
   async createView(id) {
+    const page = await this.takePage();
+    const view = new View(this, id, page);
+    await view.prepare();
+    this.views.set(id, view);
+    this.relay.send('created', { view: id }).catch((error) => this.harnessErrors.push(String(error)));
+  }
+
+  // A page for a new web view (a personality's too): the spare one, or a new one.
+  async takePage() {
     let page = this.spare;
     if (!page) {
       this.creatingPages++;
@@ -189,10 +198,7 @@ class EditorSession {
     }
     this.spare = null;
     this.ownPages.add(page);
-    const view = new View(this, id, page);
-    await view.prepare();
-    this.views.set(id, view);
-    this.relay.send('created', { view: id }).catch((error) => this.harnessErrors.push(String(error)));
+    return page;
   }
 
   viewOfPage(page) {

@@ -263,8 +263,7 @@ export const macWebView = {
     const view = session.views.get(event.view);
     switch (event.event) {
       case 'mac-web-view-create': {
-        const page = session.spare || await session.context.newPage();
-        session.spare = null;
+        const page = await session.takePage();
         const created = new MacView(session, event, page);
         session.views.set(event.view, created);
         await created.prepare();
