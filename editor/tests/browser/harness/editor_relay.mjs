@@ -19,7 +19,7 @@
 //   realTime, play, tempo, loop: [start, end]   the relay's real-time transport
 //   headless      false shows the browser; appWindow: one application window
 //   dataHome      the plug-in's data folder (XDG_DATA_HOME); default: a fresh
-//                 temporary folder, removed by stop()
+//                 temporary folder, removed by stop(); 'user': the user's own
 //   personality   how the page reaches the host (personalities.mjs)
 //   allowPageErrors  stop() does not throw on page errors
 //
@@ -97,7 +97,8 @@ class EditorSession {
   async start() {
     const options = this.options;
     this.ownDataHome = !options.dataHome;
-    this.dataHome = options.dataHome || mkdtempSync(join(tmpdir(), 'ostrilon-relay-data-'));
+    const userData = options.dataHome === 'user';
+    this.dataHome = userData ? null : options.dataHome || mkdtempSync(join(tmpdir(), 'ostrilon-relay-data-'));
     const args = ['editor', '--scale', String(options.scale)];
     if (options.host) args.push('--host', options.host);
     if (options.offline) args.push('--offline');
@@ -108,7 +109,7 @@ class EditorSession {
     args.push(...(options.personality.relayArgs ?? []));
     const browserProgram = chromiumPath();
     this.relay = new RelayProcess(hostPath(), args, {
-      env: { ...process.env, XDG_DATA_HOME: this.dataHome, HOME: join(this.dataHome, 'home') },
+      env: userData ? process.env : { ...process.env, XDG_DATA_HOME: this.dataHome, HOME: join(this.dataHome, 'home') },
       onEvent: (event) => this.onEvent(event),
       stderr: options.relayDiagnostics === false ? null : process.stderr,
     });
@@ -294,6 +295,11 @@ class EditorSession {
   }
 
   async settle() {
+    if (this.options.realTime) {
+      // The relay's own clock keeps the page busy: only what was sent so far.
+      await this.eventChain;
+      return;
+    }
     for (let round = 0; round < 1000; round++) {
       const before = this.activity;
       await this.eventChain;
