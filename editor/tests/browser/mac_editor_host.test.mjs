@@ -134,6 +134,23 @@ test('a second document identity makes a complete new start; a navigation away i
   assert.equal(await editor.page.evaluate(() => window.IPlugDocumentId), shown, 'the editor stays');
 });
 
+test('the web content process ends: the editor document is loaded again and starts completely', async () => {
+  const view = macView(editor);
+  const shown = await editor.page.evaluate(() => window.IPlugDocumentId);
+  editor.clearRecords();
+  view.scripts.length = 0;
+  // What WebKit reports when the page's process ends; here the page lives on
+  // and takes the new load.
+  await editor.send('mac-content-process-terminated', { view: view.id });
+  await editor.waitFor(() => view.loaded, 'the document to load again');
+  await editor.settle();
+  assert.equal(editor.records('mac-load-html').length, 1);
+  const { after: startUp } = documentStart(view.scripts);
+  assert.ok(startUp.some((s) => s.script.startsWith('SPVFD(')), 'the editor started again with every value');
+  assert.notEqual(await editor.page.evaluate(() => window.IPlugDocumentId), shown);
+  assert.equal(await editor.page.evaluate(() => window.IPlugJsAck), 1);
+});
+
 test('closing discards what waits and leaves nothing in the host; reopening starts afresh', async () => {
   await editor.close();
   assert.deepEqual(editor.records('mac-root-view').map((e) => e.action).slice(-1), ['remove']);

@@ -106,6 +106,12 @@ class MacView {
     const page = this.page;
     this.cdp = await page.context().newCDPSession(page);
     page.on('pageerror', (error) => session.pageErrors.push(String(error.stack || error)));
+    // The page's renderer ended: WebKit's web content process terminated.
+    page.on('crash', () => {
+      session.activity++;
+      this.loaded = false;
+      this.send('mac-content-process-terminated');
+    });
     this.cdp.on('Runtime.bindingCalled', (call) => {
       if (call.name !== binding) return;
       const { name, body } = JSON.parse(call.payload);
