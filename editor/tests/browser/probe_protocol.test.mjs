@@ -41,6 +41,9 @@ test('start-up: the page is answered at the end of its navigation and again at J
   assert.deepEqual(messages[3].message, { id: 'midi-learn', lane: -1, request: 0, status: 'idle' });
   const values = calls.filter((c) => c.fn === 'SPVFD');
   assert.equal(values.length, 2 * 354);
+  // Evaluated in the order the plug-in sent them: index order, twice.
+  const ids = [...Array(354).keys()];
+  assert.deepEqual(values.map((c) => c.args[0]), [...ids, ...ids]);
   // The values the page got are the plug-in's own.
   const params = await editor.params();
   for (const [id, value] of values.slice(354).map((c) => c.args)) {

@@ -20,7 +20,13 @@
 //   headless      false shows the browser; appWindow: one application window
 //   dataHome      the plug-in's data folder (XDG_DATA_HOME); default: a fresh
 //                 temporary folder, removed by stop(); 'user': the user's own
-//   personality   how the page reaches the host (personalities.mjs)
+//   personality   how the page reaches the host (personalities.mjs): its
+//                 shimScript(binding), and optionally relayArgs (more relay
+//                 options), handle(session, event) for relay events the
+//                 session does not know, and views with their own route()
+//   beforeDocument  scripts run in every document before its own (after the
+//                 web view's), e.g. 'window.__OSTRILON_TEST__ = true'
+//   testAccess    true: the page publishes its test access (__ostrilonModel)
 //   allowPageErrors  stop() does not throw on page errors
 //
 // A session (what startEditor returns):
@@ -210,6 +216,15 @@ class EditorSession {
   // ---- the browser's requests and windows ---------------------------------
 
   async route(route) {
+    try {
+      await this.routeRequest(route);
+    } catch (error) {
+      this.harnessErrors.push(`a request of the page: ${error}`);
+      await route.abort('aborted').catch(() => {});
+    }
+  }
+
+  async routeRequest(route) {
     const request = route.request();
     const url = request.url();
     let frame = null;
@@ -304,7 +319,7 @@ class EditorSession {
       const before = this.activity;
       await this.eventChain;
       for (const view of this.views.values()) await view.quiet();
-      while (this.relay.busy) await Promise.race([...this.relay.pending.values()].map(() => this.nextActivity()));
+      while (this.relay.busy) await this.nextActivity();
       await this.eventChain;
       if (before === this.activity && !this.relay.busy) return;
     }
@@ -448,6 +463,9 @@ class View {
     await this.cdp.send('Runtime.addBinding', { name: binding });
     await this.cdp.send('Page.addScriptToEvaluateOnNewDocument',
       { source: session.options.personality.shimScript(binding) });
+    const extra = [...(session.options.beforeDocument || [])];
+    if (session.options.testAccess) extra.unshift('window.__OSTRILON_TEST__ = true;');
+    this.extraScripts = extra;
   }
 
   async setBounds({ left, top, right, bottom }) {
@@ -466,6 +484,9 @@ class View {
     const navigation = (async () => {
       let success = true;
       try {
+        for (const source of this.extraScripts.splice(0)) {
+          await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source });
+        }
         await this.page.goto(documentUrl, { waitUntil: 'load' });
       } catch (error) {
         success = false;
