@@ -1,92 +1,82 @@
-// The editor page's cost of what the plug-in sends it most: one sequencer
-// frame of 16 playing lanes (20 a second) and a full set of 354 values (a
-// parameter table with values, and the 354 single values that follow it at
-// every opening). Each figure is the median of its runs, in ms, measured in
-// the page from the receiver's call to the end of the render it causes.
+// The editor page's cost of what the plug-in sends it most, measured on the
+// plug-in's own page calls: the plug-in runs in the relay host with all 16
+// lanes on and the host playing, and the page calls it sends are recorded,
+// then evaluated again in the page, each timed from the call to the end of the
+// render it causes:
+//   - one sequencer frame of 16 playing lanes (sent 20 times a second; 100
+//     successive frames of the playing host, so the playing steps move);
+//   - the parameter table of 354 values (sent at every opening);
+//   - the 354 single values that follow it.
+// Each figure is the median of its runs, in ms. Targets: a frame under 2 ms, a
+// table under 20 ms.
 //
-//   node bench/editor/page_updates_bench.mjs --document FILE.html [--short] [--browser PROGRAM]
+//   node bench/editor/page_updates_bench.mjs [--short]
 //
-// Targets: a frame under 2 ms, a table under 20 ms.
-import { existsSync } from 'node:fs';
-import { resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { createRequire } from 'node:module';
+// The host and Chromium are found as the browser suite finds them (the plain
+// build's ostrilon-host, or OSTRILON_HOST; OSTRILON_CHROMIUM).
+import { startEditor } from '../../editor/tests/browser/harness/editor_relay.mjs';
 
-const require = createRequire(resolve('editor/package.json'));
-const args = { browser: '/usr/bin/chromium' };
-for (let i = 2; i < process.argv.length; i++) {
-  const name = process.argv[i].replace(/^--/, '');
-  if (name === 'short') args.short = true;
-  else args[name] = process.argv[++i];
-}
-if (!args.document || !existsSync(args.document) || !existsSync(args.browser)) {
-  console.error('usage: node bench/editor/page_updates_bench.mjs --document FILE.html [--short] [--browser PROGRAM]');
-  console.error('(run from the repository; the document and Chromium must exist)');
-  process.exit(2);
-}
-const { chromium } = require('playwright-core');
-const runs = args.short ? 20 : 100;
+const runs = process.argv.includes('--short') ? 20 : 100;
 
-const browser = await chromium.launch({ executablePath: args.browser, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
+const editor = await startEditor();
 try {
-  const page = await browser.newPage({ viewport: { width: 800, height: 656 } });
-  await page.addInitScript(() => {
+  await editor.context.addInitScript(() => {
     window.__OSTRILON_TEST__ = true;
-    window.IPlugSendMsg = () => {};
   });
-  await page.goto(pathToFileURL(resolve(args.document)).href);
-  const figures = await page.evaluate((count) => {
-    const encode = (value) => btoa(String.fromCharCode(...new TextEncoder().encode(JSON.stringify(value))));
+  const page = await editor.open();
+  const scripts = () => editor.records('evaluate').map((event) => event.script);
+  const openingCalls = scripts();
+  const table = openingCalls.filter((s) => s.startsWith('SAMFD(-1,')).find((s) => {
+    const data = JSON.parse(Buffer.from(/"([^"]*)"\)$/.exec(s)[1], 'base64').toString('utf8'));
+    return data.id === 'params' && 'value' in data.params[0];
+  });
+  const values = openingCalls.filter((s) => s.startsWith('SPVFD(')).slice(-354);
+
+  for (let lane = 1; lane < 16; lane++) await editor.setParam({ id: lane * 12 + 11, plain: 1 });
+  await editor.transport({ playing: true, tempo: 120, position: 0 });
+  editor.clearRecords();
+  for (let i = 0; i < runs; i++) {
+    await editor.render({ samples: 2400 }); // 50 ms at 48 kHz
+    await editor.tick(1);
+  }
+  const frames = scripts().filter((s) => s.startsWith('SAMFD(-1,') &&
+    JSON.parse(Buffer.from(/"([^"]*)"\)$/.exec(s)[1], 'base64').toString('utf8')).id === 'sequencer');
+  if (frames.length < runs || !table || values.length !== 354) throw new Error('the plug-in did not send what is measured');
+
+  const figures = await page.evaluate(({ frames, table, values, runs }) => {
     const model = window.__ostrilonModel;
+    const evaluate = (script) => (0, eval)(script); // eslint-disable-line no-eval
     const median = (times) => {
       const sorted = [...times].sort((a, b) => a - b);
       return (sorted[(sorted.length - 1) >> 1] + sorted[sorted.length >> 1]) / 2;
     };
-    const measure = (prepare, apply) => {
+    // The page's clock counts in steps of 0.1 ms, so a frame is timed ten
+    // frames at a time (ten successive ones, each rendered) and the run's
+    // figure is a tenth of that.
+    const measure = (apply, batch = 1) => {
       const times = [];
-      for (let i = 0; i < count; i++) {
-        const input = prepare(i);
+      for (let i = 0; i < runs; i++) {
         const start = performance.now();
-        apply(input);
-        model.renderNow();
-        times.push(performance.now() - start);
+        for (let k = 0; k < batch; k++) {
+          apply(i * batch + k);
+          model.renderNow();
+        }
+        times.push((performance.now() - start) / batch);
       }
       return median(times);
     };
-    // The plug-in's table: every parameter with its range and a value.
-    const table = (i) => {
-      const params = [];
-      for (let id = 0; id < 354; id++) {
-        const m = model.meta(id);
-        params.push({ id, name: `Parameter ${id}`, min: m.min, max: m.max, step: m.step, default: m.default,
-          value: i % 2 === 0 ? m.default : m.min });
-      }
-      return encode({ id: 'params', params });
-    };
-    const first = table(0);
-    SAMFD(-1, first.length + 1, first);
-
-    // Every lane on, playing, and at a new step in each frame.
-    for (let lane = 0; lane < 16; lane++) SPVFD(lane * 12 + 11, 1);
-    model.renderNow();
-    const frame = (i) => encode({
-      id: 'sequencer', playing: true, tempo: 120,
-      lanes: [...Array(16).keys()].map((lane) => ({
-        steps: 16, mask: 0x9249, accents: 0x0101, current: (i + lane) % 16, playing: true,
-      })),
-    });
     return {
-      frame: measure(frame, (text) => SAMFD(-1, text.length + 1, text)),
-      table: measure(table, (text) => SAMFD(-1, text.length + 1, text)),
-      values: measure((i) => i, (i) => {
-        for (let id = 0; id < 354; id++) SPVFD(id, (i % 2) * 0.5);
-      }),
+      frame: measure((i) => evaluate(frames[i % frames.length]), 10),
+      table: measure(() => evaluate(table)),
+      values: measure(() => values.forEach(evaluate)),
+      playing: frames.filter((f) => JSON.parse(IPlugDecodeText(/"([^"]*)"\)$/.exec(f)[1])).lanes
+        .every((lane) => lane.playing)).length,
     };
-  }, runs);
-  console.log(`Editor page, median of ${runs} runs:`);
+  }, { frames: frames.slice(0, runs), table, values, runs });
+  console.log(`Editor page, median of ${runs} runs (${figures.playing} frames with all 16 lanes playing):`);
   console.log(`  one sequencer frame, 16 playing lanes: ${figures.frame.toFixed(3)} ms (target < 2 ms)`);
   console.log(`  parameter table of 354 values:         ${figures.table.toFixed(3)} ms (target < 20 ms)`);
   console.log(`  354 single values (SPVFD):             ${figures.values.toFixed(3)} ms`);
 } finally {
-  await browser.close();
+  await editor.stop();
 }

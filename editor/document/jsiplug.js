@@ -75,9 +75,10 @@ function jsiplugDebug(...parts) {
 }
 
 // Text from the plug-in is the base64 of UTF-8 bytes; text to it likewise.
-// Throws when the text is not base64.
+// Throws when the text is not base64. ASCII text is its own UTF-8.
 function IPlugDecodeText(base64) {
   const binary = atob(String(base64));
+  if (!/[\x80-\xff]/.test(binary)) return binary;
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
   return new TextDecoder('utf-8').decode(bytes);

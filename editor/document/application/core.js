@@ -295,8 +295,13 @@ function encodeTextBase64(text) {
 }
 
 // Throws when the text is not base64; bytes that are not UTF-8 become U+FFFD.
+// Text that is all ASCII (every message but those with names outside it) is
+// its own UTF-8.
+const NON_ASCII = /[\x80-\xff]/;
+
 function decodeBase64Text(base64) {
   const binary = atob(String(base64));
+  if (!NON_ASCII.test(binary)) return binary;
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
   return new TextDecoder('utf-8').decode(bytes);
@@ -311,4 +316,258 @@ function decodeMessage(base64) {
   } catch (error) {
     return null;
   }
+}
+
+// ---- Lane grid and lane panel: texts, field values, gestures ---------------
+// Pure helpers of the pattern view and the selected lane's panel: which
+// fields a lane's mode disables and their hints, limit notes, the texts of the
+// lane rows, step toggling, the order a paste writes in, the wheel's step
+// counting and the drag's value.
+
+// Whether a field is disabled for the lane, and the description that then
+// replaces its help text (null keeps the help text). Modes: 0 Note, 1 Arp. Up,
+// 2 Arp. Dwn, 3 Chord, 4 Controller.
+function fieldCondition(offset, custom, mode) {
+  const euclidOnly = { [P.beats]: 'Hits', [P.shift]: 'Shift' };
+  if (custom && euclidOnly[offset]) {
+    return {
+      disabled: true,
+      description: 'The Euclidean generator is inactive in Custom mode. ' +
+        `Select the Euclidean tab to enable ${euclidOnly[offset]}.`,
+    };
+  }
+  if (custom && offset === P.rate) {
+    return {
+      disabled: true,
+      description: 'Rate is kept at its stored value in Custom mode. Select the Euclidean tab to enable Rate.',
+    };
+  }
+  if (mode === MODE_CONTROLLER && offset === P.number) return { disabled: false, description: 'MIDI controller number, from 0 to 127.' };
+  if (mode === MODE_CONTROLLER && offset === P.value) return { disabled: false, description: 'MIDI controller value, from 1 to 127.' };
+  if (mode >= 1 && mode <= 3 && offset === P.number) {
+    return {
+      disabled: true,
+      description: 'Notes come from incoming MIDI in arpeggio and chord modes. Play MIDI notes to drive this lane.',
+    };
+  }
+  if (mode === MODE_CONTROLLER && offset === P.length) {
+    return {
+      disabled: true,
+      description: 'Controller messages have no note duration. Switch to a note mode to edit Length.',
+    };
+  }
+  if ((mode === 0 || mode === 3 || mode === 4) && offset === P.transpose) {
+    return {
+      disabled: true,
+      description: 'Transpose shifts arpeggio pitches only. Select Arp. Up or Arp. Dwn to enable it; ' +
+        'the stored value is kept.',
+    };
+  }
+  return { disabled: false, description: null };
+}
+
+const DRAG_HINT = ' Drag to edit; Shift-drag for fine adjustment. Alt-click to reset.';
+const WHEEL_HINT = ' Wheel up/down to step.';
+
+// Tooltip and screen-reader detail of a field ("text", "select" or "button").
+function fieldHints(kind, description, disabled) {
+  const wheel = !disabled && kind !== 'button' ? WHEEL_HINT : '';
+  const drag = !disabled && kind === 'text' ? DRAG_HINT : '';
+  return { tooltip: description + drag + wheel, detail: description + wheel };
+}
+
+// Feedback of a typed value that was limited or quantised (null when the
+// stored value is the typed one within half a step).
+function limitNote(offset, typed, stored, step, min, max) {
+  if (!(Math.abs(typed - stored) > step / 2)) return null;
+  const steps = offset === P.steps ? ' Lower Hits first to shorten the pattern.' : '';
+  return `Set to ${formatFieldValue(offset, stored)}. Range: ${min}–${max}.${steps}`;
+}
+
+// Lanes that play: On set, and either no lane soloed or this one soloed.
+function audibleLanes(on, solo) {
+  const soloed = solo.some(Boolean);
+  return on.map((o, lane) => Boolean(o) && (!soloed || Boolean(solo[lane])));
+}
+
+// The texts of one lane row. r: {lane, steps, mask, accents, custom, mode,
+// channel, on, audible, solo, output}.
+function laneRowTexts(r) {
+  const n = r.lane + 1;
+  const mode = MODE_NAMES[Math.round(r.mode)] || MODE_NAMES[0];
+  const hits = countBits(r.mask);
+  const muted = r.on && !r.audible;
+  const accents = countBits(r.accents);
+  return {
+    label: `Lane ${n}${r.output ? ', this instance output' : ''} pattern: ${r.steps} steps, ${hits} hits, ` +
+      `${r.custom ? 'custom pattern, ' : ''}${mode}, ${r.on ? 'on' : 'off'}` +
+      `${muted ? ', muted by Solo' : ''}${r.solo ? ', solo' : ''}`,
+    tooltip: `Lane ${n} · ${mode} · Channel ${r.channel}${muted ? ' · Muted by Solo' : ''}` +
+      `${r.solo ? ' · Solo' : ''} · Click a step to toggle; use lane number to select`,
+    summary: `Lane ${n} · ${mode} · Channel ${r.channel} · ${hits}/${r.steps} hits` +
+      `${accents === 0 ? '' : `, ${accents} accent${accents === 1 ? '' : 's'}`} · ` +
+      `${r.custom ? 'Custom' : 'Euclid'}${!r.on ? ' · Off' : muted ? ' · Muted by Solo' : ''}${r.solo ? ' · Solo' : ''}`,
+  };
+}
+
+function stepStateText(active, accent) {
+  return active ? (accent ? 'On (accent)' : 'On') : 'Off';
+}
+
+// The custom mask that toggling a step writes: the shown pattern with the
+// step flipped, keeping a Custom lane's stored steps beyond its length.
+function toggledStepMask(shown, stored, steps, custom, step) {
+  const hidden = custom && steps < 32 ? (stored >>> steps) << steps : 0;
+  return ((shown ^ (1 << step)) | hidden) >>> 0;
+}
+
+// Values a copy takes, in the order a paste writes them (offsets as in P).
+const COPY_OFFSETS = [P.steps, P.beats, P.shift, P.mode, P.rate, P.number, P.value, P.length, P.lfo, P.amount,
+  P.transpose, P.lfoMin, P.lfoMax];
+
+// The commits of a paste of copied values onto a lane, as [offset, value]
+// pairs in order. dest and copied map offset to plain value; stepOf(offset)
+// gives the parameter's step. Hits comes down before Steps can shrink below
+// it, and the LFO ceiling goes up before the floor can pass it.
+function pasteCommits(dest, copied, stepOf) {
+  const out = [];
+  const current = { ...dest };
+  const put = (offset, value) => { out.push([offset, value]); current[offset] = value; };
+  if (current[P.beats] > copied[P.steps]) put(P.beats, copied[P.beats]);
+  if (copied[P.lfoMin] > current[P.lfoMax]) put(P.lfoMax, copied[P.lfoMax]);
+  for (const offset of COPY_OFFSETS) {
+    if (Math.abs(copied[offset] - current[offset]) >= stepOf(offset) / 2) put(offset, copied[offset]);
+  }
+  return out;
+}
+
+// One wheel event against a field's accumulated state. state: {pixels,
+// direction, time, id} (kept by the caller); e: {id, deltaY, deltaMode, time}.
+// Returns the direction of a step to take (+1, -1) or 0.
+const WHEEL_NOTCH = 40;
+function wheelAccumulate(state, e) {
+  const direction = -e.deltaY > 0 ? 1 : -1;
+  if (state.id !== e.id || state.direction !== direction || !(e.time - state.time <= 250)) state.pixels = 0;
+  state.id = e.id;
+  state.direction = direction;
+  state.time = e.time;
+  state.pixels += e.deltaMode === 0 ? Math.min(WHEEL_NOTCH, Math.abs(e.deltaY)) : WHEEL_NOTCH;
+  if (state.pixels < WHEEL_NOTCH) return 0;
+  state.pixels -= WHEEL_NOTCH;
+  return direction;
+}
+
+function resetWheelState(state) {
+  state.pixels = 0;
+  state.direction = 0;
+  state.time = -Infinity;
+  state.id = -1;
+}
+
+// A field drag's new accumulated value: dy design pixels upwards, 116 of
+// them across the whole range (ten times as many with fine adjustment).
+function dragAccumulate(value, dy, range, fine, low, high) {
+  const next = value + dy * range / 116 / (fine ? 10 : 1);
+  return Math.min(high, Math.max(low, next));
+}
+
+// ---- Dialogs, MIDI learn, preferences and resizing ------------------------
+// Pure helpers of the footer, the dialogs, MIDI learn, the theme and the
+// fitting of the design canvas into the window.
+
+const EDITOR_WIDTH = 800;
+const EDITOR_HEIGHT = 656;
+// The standalone transport bar adds its own row above the canvas.
+const STANDALONE_BAR_HEIGHT = 48;
+const MAX_LEARN_REQUEST = 2147483647;
+// The plug-in's limit for a preset name, counted in UTF-8 bytes.
+const PRESET_NAME_MAX_BYTES = 64;
+const MIN_UI_SCALE = 0.6;
+const MAX_UI_SCALE = 3;
+// Theme names in the order of the preferences file's "dark" index.
+const THEME_BY_INDEX = ['auto', 'light', 'dark'];
+
+// The id of the next MIDI-learn request: 1 after the largest, so that the
+// plug-in (which accepts 1..2147483647) never sees 0 or an overflow.
+function nextLearnRequest(request) {
+  return Number.isInteger(request) && request >= 0 && request < MAX_LEARN_REQUEST ? request + 1 : 1;
+}
+
+function utf8ByteLength(text) {
+  return new TextEncoder().encode(text).length;
+}
+
+// Why a typed preset name cannot be saved, or '' when it can. The length is
+// checked on the UTF-8 bytes the plug-in checks, so that a name the page
+// accepts is never refused for its length.
+function presetNameProblem(name) {
+  if (name.length === 0) return 'Enter a preset name.';
+  if (utf8ByteLength(name) > PRESET_NAME_MAX_BYTES) return 'Preset names must be 64 characters or fewer.';
+  return '';
+}
+
+// The names of a "presets" message that the list can show, in the order sent.
+function listedPresetNames(presets) {
+  if (!Array.isArray(presets)) return [];
+  return presets.filter((name) => typeof name === 'string' && name.length > 0 &&
+    utf8ByteLength(name) <= PRESET_NAME_MAX_BYTES);
+}
+
+// The entry a rebuilt preset list chooses: the current preset when listed,
+// else the entry chosen before when still listed, else the first.
+function chosenPresetName(names, current, previous) {
+  if (names.length === 0) return '';
+  if (current !== '' && names.includes(current)) return current;
+  if (previous !== '' && names.includes(previous)) return previous;
+  return names[0];
+}
+
+// "dark" of the product information and of the preferences request: 0 follows
+// the system, 1 light, 2 dark. Anything else gives null.
+function themeFromIndex(index) {
+  return Number.isInteger(index) && index >= 0 && index < THEME_BY_INDEX.length ? THEME_BY_INDEX[index] : null;
+}
+
+function themeIndexText(theme) {
+  const index = THEME_BY_INDEX.indexOf(theme);
+  return String(index < 0 ? 2 : index);
+}
+
+function resolveTheme(theme, systemPrefersLight) {
+  if (theme === 'auto') return systemPrefersLight ? 'light' : 'dark';
+  return theme === 'light' ? 'light' : 'dark';
+}
+
+function editorCanvasHeight(standalone) {
+  return standalone ? EDITOR_HEIGHT + STANDALONE_BAR_HEIGHT : EDITOR_HEIGHT;
+}
+
+// The zoom that fits the canvas into a window of the given inner size.
+function fitScale(innerWidth, innerHeight, height) {
+  const scale = Math.min(innerWidth / EDITOR_WIDTH, innerHeight / height);
+  return Number.isFinite(scale) && scale > 0 ? scale : 1;
+}
+
+function clampUiScale(scale) {
+  return Math.min(MAX_UI_SCALE, Math.max(MIN_UI_SCALE, scale));
+}
+
+// The scale a drag of the resize handle asks for: the larger of the two
+// directions, so that a diagonal drag follows the pointer.
+function dragResizeScale(drag, x, y, height) {
+  return clampUiScale(Math.max((drag.width + x - drag.x) / EDITOR_WIDTH, (drag.height + y - drag.y) / height));
+}
+
+// The scale a key on the focused resize handle asks for, or null for a key the
+// handle does not use.
+function keyResizeScale(key, innerWidth) {
+  if (key === '+' || key === '=') return clampUiScale(innerWidth / EDITOR_WIDTH + 0.1);
+  if (key === '-') return clampUiScale(innerWidth / EDITOR_WIDTH - 0.1);
+  if (key === 'Enter') return 1;
+  return null;
+}
+
+// The window size, in CSS pixels, of a resize request at the given scale.
+function resizeRequestSize(scale, height) {
+  return { width: Math.round(EDITOR_WIDTH * scale), height: Math.round(height * scale) };
 }

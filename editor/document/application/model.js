@@ -108,11 +108,18 @@ function BPCFUI(id) {
   return IPlugPost({ msg: 'BPCFUI', paramIdx: id });
 }
 
+// An edit's value as a number (a select's value may come as its text); NaN
+// for anything else.
+function editNumber(value) {
+  if (typeof value === 'string' && value.trim() !== '') return Number(value);
+  return typeof value === 'number' ? value : NaN;
+}
+
 // The one way an edit enters the model and reaches the plug-in.
 function change(id, value) {
   const m = meta[id];
-  const number = typeof value === 'string' && value.trim() !== '' ? Number(value) : value;
-  if (!m || typeof number !== 'number' || !Number.isFinite(number)) return;
+  const number = editNumber(value);
+  if (!m || !Number.isFinite(number)) return;
   const limits = bounds(id);
   const q = clamp(quantize(number, m.min, m.step), limits.min, limits.max);
   if (learnLane >= 0 && id < SOLO_START && Math.floor(id / STRIDE) === learnLane) {
@@ -127,9 +134,10 @@ function change(id, value) {
   schedule();
 }
 
-// One whole gesture: begin, the value, end.
+// One whole gesture: begin, the value, end. An edit that change would ignore
+// sends no gesture either.
 function commit(id, value) {
-  if (!meta[id]) return;
+  if (!meta[id] || !Number.isFinite(editNumber(value))) return;
   BPCFUI(id);
   change(id, value);
   EPCFUI(id);

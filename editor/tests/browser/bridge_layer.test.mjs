@@ -82,6 +82,13 @@ test('registry: duplicates are ignored, look-ups compare loosely, host values re
     const whileCaptured = [first.getValue(), third.getValue()];
     third.setCaptured(false);
     OnParamChange(12, 0.25);
+    // One parameter's metadata through SCMFD reaches the registry and the
+    // bound controls; a text that is not base64 JSON stores nothing.
+    const stored = parameters.length;
+    SCMFD(0, -1, 0, '%% not base64');
+    SCMFD(0, -1, 0, btoa('{"id":12,"min":0,"max":100,"step":1,"default":50}'));
+    const metadataApplied = [parameters.length - stored, GetParameterInfo(12).max, first.getValue()];
+    OnParamChange(12, 0.25);
     return {
       added: controls.length - before,
       registered: [controls.includes(first), controls.includes(second), controls.includes(third)],
@@ -89,11 +96,13 @@ test('registry: duplicates are ignored, look-ups compare loosely, host values re
       paramId: probe.getAttribute('data-paramid'),
       whileCaptured, after: [first.getValue(), third.getValue()], changes,
       informHost: third.isHostUpdate(),
+      metadataApplied,
     };
   });
   assert.deepEqual(result, {
     added: 2, registered: [true, false, true], found: true, paramId: '12',
-    whileCaptured: [1, 0.4666666666666667], after: [0.25, 0.25], changes: [true], informHost: false,
+    whileCaptured: [1, 0.4666666666666667], after: [0.25, 0.25], changes: [true, true], informHost: false,
+    metadataApplied: [1, 100, 0.5],
   });
   assert.deepEqual(await p.takePosted().then((posted) => posted.filter((m) => m.msg === 'SPVFUI')), [],
     'host values are never echoed');
@@ -189,5 +198,57 @@ test('text from the plug-in is decoded as UTF-8', async () => {
   const p = await openRecordingPage(browser);
   await p.samfd(paramTable((id) => (id === 0 ? { ...placeholder(0), name: 'Schritte ✓', label: 'Größe' } : placeholder(id))));
   assert.deepEqual(await p.page.evaluate(() => [GetParameterInfo(0).name, GetParameterInfo('0').label]), ['Schritte ✓', 'Größe']);
+  await p.page.close();
+});
+
+test('ResizeObserver stand-in: reports at once, then only the elements whose size changed, every 200 ms', async () => {
+  const p = await openRecordingPage(browser, {
+    fakeClock: true,
+    beforeDocument: () => {
+      delete window.ResizeObserver;
+    },
+  });
+  const observe = () => p.page.evaluate(() => {
+    window.__reports = [];
+    const make = (id, width) => {
+      const element = document.createElement('div');
+      element.id = id;
+      element.style.cssText = `width:${width}px;height:10px`;
+      document.body.append(element);
+      return element;
+    };
+    const a = make('observed-a', 20);
+    const b = make('observed-b', 30);
+    window.__observer = new ResizeObserver((entries) => window.__reports.push(
+      entries.map((e) => [e.target.id, e.contentRect.width, e.contentRect.height, e.contentRect.right, e.contentRect.bottom])));
+    window.__observer.observe(a);
+    window.__observer.observe(a); // already observed: ignored
+    window.__observer.observe(b);
+    return window.__observer.constructor.name;
+  });
+  assert.equal(await observe(), 'PollingResizeObserver');
+  const reports = () => p.page.evaluate(() => window.__reports.splice(0));
+  assert.deepEqual(await reports(), [[['observed-a', 20, 10, 20, 10]], [['observed-a', 20, 10, 20, 10], ['observed-b', 30, 10, 30, 10]]]);
+  await p.page.evaluate(() => {
+    document.getElementById('observed-b').style.width = '45px';
+  });
+  await p.page.clock.runFor(199);
+  assert.deepEqual(await reports(), []);
+  await p.page.clock.runFor(1);
+  assert.deepEqual(await reports(), [[['observed-b', 45, 10, 45, 10]]]);
+  await p.page.evaluate(() => {
+    window.__observer.unobserve(document.getElementById('observed-b'));
+    document.getElementById('observed-a').style.width = '5px';
+    document.getElementById('observed-b').style.width = '5px';
+  });
+  await p.page.clock.runFor(200);
+  assert.deepEqual(await reports(), [[['observed-a', 5, 10, 5, 10]]]);
+  await p.page.evaluate(() => {
+    window.__observer.disconnect();
+    document.getElementById('observed-a').style.width = '50px';
+  });
+  await p.page.clock.runFor(1000);
+  assert.deepEqual(await reports(), []);
+  assert.deepEqual(p.errors, []);
   await p.page.close();
 });

@@ -110,6 +110,9 @@ test('change holds edits inside the coupled limits and quantises to the step', a
   const steps = posted.filter((m) => m.paramIdx === laneId(lane, P.steps)).map((m) => m.value);
   assert.deepEqual(steps, [(12 - 2) / 30, (15 - 2) / 30]);
   assert.equal(posted.filter((m) => m.paramIdx === laneId(lane, P.channel)).length, 0, 'non-finite edits send nothing');
+  // Nor does a commit of one: no gesture without a value.
+  await p.model((id) => window.__ostrilonModel.commit(id, 'many'), laneId(lane, P.rate));
+  assert.deepEqual(await p.takePosted(), []);
   // A host value is stored as sent, even outside the coupled limits.
   await p.spvfd(core.LFOMAX_START + lane, 20 / 127);
   assert.deepEqual(await values(p, [core.LFOMAX_START + lane, core.LFOMIN_START + lane]), [20, 50]);

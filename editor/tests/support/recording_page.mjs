@@ -4,25 +4,26 @@
 // the plug-in would send. The page is asked for its test access
 // (window.__ostrilonModel).
 //
-// OSTRILON_EDITOR_DOCUMENT names the built document; OSTRILON_CHROMIUM the
-// browser (default /usr/bin/chromium). Either missing fails the test.
+// OSTRILON_EDITOR_DOCUMENT names the built document (default: the plain
+// build's); the browser is the browser suite's. Either missing fails the test.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { chromiumPath, repositoryRoot } from '../browser/harness/paths.mjs';
 
 export function documentUrl() {
-  const path = process.env.OSTRILON_EDITOR_DOCUMENT;
-  assert.ok(path && existsSync(path), `the built editor document is missing (OSTRILON_EDITOR_DOCUMENT=${path})`);
+  const path = process.env.OSTRILON_EDITOR_DOCUMENT ||
+    join(repositoryRoot, 'build/plain/editor/document/editor_windows.html');
+  assert.ok(existsSync(path), `the built editor document is missing at ${path}; build the plug-in or name it in ` +
+    'OSTRILON_EDITOR_DOCUMENT');
   return pathToFileURL(resolve(path)).href;
 }
 
 export async function launchBrowser() {
-  const executablePath = process.env.OSTRILON_CHROMIUM || '/usr/bin/chromium';
-  assert.ok(existsSync(executablePath), `Chromium is missing (${executablePath}); scripts/setup.sh installs it`);
   return chromium.launch({
-    executablePath,
+    executablePath: chromiumPath(),
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
   });
 }
@@ -36,10 +37,14 @@ export function samfdArguments(message, tag = -1) {
   return [tag, text.length + 1, text];
 }
 
-export async function openRecordingPage(browser, { throwOnPost = false } = {}) {
+// beforeDocument: a script that runs before the document's own; fakeClock:
+// the page's timers run only when the test advances page.clock.
+export async function openRecordingPage(browser, { throwOnPost = false, beforeDocument = null, fakeClock = false } = {}) {
   const page = await browser.newPage({ viewport: { width: 800, height: 656 } });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
+  if (fakeClock) await page.clock.install();
+  if (beforeDocument) await page.addInitScript(beforeDocument);
   await page.addInitScript((throwing) => {
     window.__OSTRILON_TEST__ = true;
     window.__posted = [];
@@ -49,6 +54,8 @@ export async function openRecordingPage(browser, { throwOnPost = false } = {}) {
     };
   }, throwOnPost);
   await page.goto(documentUrl());
+  // From here on the page's time moves only when the test moves it.
+  if (fakeClock) await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   return {
     page,
     errors,
