@@ -11,7 +11,7 @@ const ACK = 'try { window.IPlugJsAck = 1; } catch (e) {}';
 
 let editor;
 before(async () => {
-  editor = await startEditor({ personality: macWebView });
+  editor = await startEditor({ personality: macWebView, testAccess: true });
 });
 after(async () => {
   await editor?.stop();
@@ -42,12 +42,14 @@ test('start-up: the WebKit channel and scripts, one identity, one snapshot, the 
     documentId: window.IPlugDocumentId,
     ack: window.IPlugJsAck,
     viewports: document.head.querySelectorAll('meta[name=viewport]').length,
+    modelReady: window.__ostrilonModel.ready(),
   }));
   assert.equal(channel.webkit, 'function');
   assert.equal(channel.webview2, 'undefined', 'no WebView2 channel in the macOS page');
   assert.match(channel.sendMsg, /webkit\.messageHandlers\.callback\.postMessage/);
   assert.equal(channel.ack, 1, 'the page was acknowledged');
   assert.equal(channel.viewports, 2, "the document's own viewport and the injected one");
+  assert.equal(channel.modelReady, true, "the editor took the plug-in's parameter table");
 
   const pings = identityPings(editor.pageMessages);
   assert.ok(pings.length >= 1);
@@ -101,10 +103,14 @@ test('a reload: calls made while the new document loads arrive after its snapsho
   assert.deepEqual(held.filter((s) => s.startsWith('SMMFD(')),
     ['SMMFD(144, 60, 40)', 'SMMFD(144, 61, 39)', 'SMMFD(144, 62, 38)'],
     'each held note once, in the order played, right after the snapshot');
-  const value = `SPVFD(0, ${(await editor.param(0)).normalized.toFixed(6)})`;
+  const steps = await editor.param(0);
+  const value = `SPVFD(0, ${steps.normalized.toFixed(6)})`;
   assert.ok(held.indexOf(value) >= 0 && held.indexOf(value) < held.indexOf('SMMFD(144, 60, 40)'),
     'the automated value before the notes that followed it');
   assert.ok(held.every((s) => /^(SPVFD|SMMFD|SAMFD)\(/.test(s)), held.join('\n'));
+
+  assert.equal(await editor.page.evaluate(() => window.__ostrilonModel.value(0)), steps.plain,
+    "the new document's editor shows the automated value");
 
   const secondId = await editor.page.evaluate(() => window.IPlugDocumentId);
   assert.notEqual(secondId, firstId, 'the new document has its own identity');

@@ -141,6 +141,10 @@ class MacView {
     await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: messageHandlerShim(this.event.messageHandler) });
     for (const script of this.event.scripts)
       await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: userScript(script) });
+    // The session's own scripts (beforeDocument, testAccess) after the web view's.
+    const extra = [...(session.options.beforeDocument || [])];
+    if (session.options.testAccess) extra.unshift('window.__OSTRILON_TEST__ = true;');
+    for (const source of extra) await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source });
     await this.setFrame(this.event.frame);
   }
 
