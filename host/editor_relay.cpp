@@ -300,6 +300,8 @@ public:
     while (now >= mNextTick)
     {
       mHost->AdvanceUiTime(kUiPeriodMs);
+      if (mMacRelay)
+        mMacRelay->AdvanceMilliseconds(kUiPeriodMs);
       mNextTick += std::chrono::milliseconds(kUiPeriodMs);
       if (now - mNextTick > std::chrono::seconds(1)) // fell far behind: do not try to catch up
         mNextTick = now + std::chrono::milliseconds(kUiPeriodMs);

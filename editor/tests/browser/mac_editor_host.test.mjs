@@ -120,7 +120,7 @@ test('a reload: calls made while the new document loads arrive after its snapsho
   assert.equal(view.scripts.filter((s) => s.script === ACK).length, 1);
 });
 
-test('a second document identity makes a complete new start; a navigation away is refused', async () => {
+test('a second document identity makes a complete new start; navigations away and new windows stay out of the editor', async () => {
   const view = macView(editor);
   view.scripts.length = 0;
   await editor.send('mac-script-message', { view: view.id, name: 'callback',
@@ -138,6 +138,23 @@ test('a second document identity makes a complete new start; a navigation away i
   assert.deepEqual(editor.navigationsAway, [{ uri: 'https://example.org/elsewhere', allow: false }]);
   assert.deepEqual(editor.records('mac-open-url').map((e) => e.url), ['https://example.org/elsewhere']);
   assert.equal(await editor.page.evaluate(() => window.IPlugDocumentId), shown, 'the editor stays');
+
+  // New windows: a web address goes to the browser, nothing else opens.
+  editor.clearRecords();
+  const targets = ['ftp://example.org/file', 'https://example.org/manual'];
+  await editor.page.evaluate((addresses) => {
+    addresses.forEach((href, i) => {
+      const link = Object.assign(document.createElement('a'), { id: `new-window-${i}`, href, target: '_blank' });
+      link.textContent = href;
+      document.body.prepend(link);
+    });
+  }, targets);
+  for (let i = 0; i < targets.length; i++) await editor.page.locator(`#new-window-${i}`).click();
+  await editor.waitFor(() => editor.newWindows.length >= targets.length, 'the new-window requests');
+  await editor.settle();
+  assert.deepEqual(editor.newWindows.map((w) => w.uri), targets);
+  assert.deepEqual(editor.records('mac-open-url').map((e) => e.url), ['https://example.org/manual']);
+  assert.equal(await editor.page.evaluate(() => window.IPlugDocumentId), shown);
 });
 
 test('the web content process ends: the editor document is loaded again and starts completely', async () => {
