@@ -157,6 +157,22 @@ test('a second document identity makes a complete new start; navigations away an
   assert.equal(await editor.page.evaluate(() => window.IPlugDocumentId), shown);
 });
 
+test("the page's own reload is the editor's reload: a complete new start", async () => {
+  const view = macView(editor);
+  const shown = await editor.page.evaluate(() => window.IPlugDocumentId);
+  view.scripts.length = 0;
+  editor.clearRecords();
+  await editor.page.evaluate(() => window.location.reload());
+  await editor.waitFor(() => editor.records('mac-evaluate').some((e) => e.script === ACK), 'the new start');
+  await editor.waitFor(() => view.loaded, 'the document to load again');
+  await editor.settle();
+  assert.deepEqual(editor.records('mac-open-url'), [], 'nothing went to the browser');
+  assert.deepEqual(editor.navigationsAway, [{ uri: 'https://example.org/elsewhere', allow: false }]);
+  const { after: startUp } = documentStart(view.scripts);
+  assert.ok(startUp.some((s) => s.script.startsWith('SPVFD(')));
+  assert.notEqual(await editor.page.evaluate(() => window.IPlugDocumentId), shown);
+});
+
 test('the web content process ends: the editor document is loaded again and starts completely', async () => {
   const view = macView(editor);
   const shown = await editor.page.evaluate(() => window.IPlugDocumentId);

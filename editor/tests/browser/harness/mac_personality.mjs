@@ -124,6 +124,10 @@ class MacView {
       session.activity++;
       this.send('mac-commit');
     });
+    // Why the page itself navigates (a script's reload is WebKit's reload).
+    this.cdp.on('Page.frameRequestedNavigation', ({ frameId, reason }) => {
+      if (frameId === this.mainFrameId) this.requestedReason = reason;
+    });
     this.cdp.on('Page.loadEventFired', () => {
       session.activity++;
       this.send('mac-finish');
@@ -136,6 +140,7 @@ class MacView {
       this.send('mac-new-window', { url: request.url || null });
     });
     await this.cdp.send('Page.enable');
+    this.mainFrameId = (await this.cdp.send('Page.getFrameTree')).frameTree.frame.id;
     await this.cdp.send('Runtime.enable');
     await this.cdp.send('Runtime.addBinding', { name: binding });
     await this.cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: messageHandlerShim(this.event.messageHandler) });
@@ -164,11 +169,13 @@ class MacView {
       return;
     }
     const mainFrame = request.frame() === this.page.mainFrame();
-    const ours = mainFrame && url === documentUrl && this.document !== null && (this.loadRequested || this.reloading);
-    const type = !ours ? 'link' : this.reloading ? 'reload' : 'other';
+    const reload = this.reloading || this.requestedReason === 'reload';
+    const ours = mainFrame && url === documentUrl && this.document !== null && (this.loadRequested || reload);
+    const type = !ours ? 'link' : reload ? 'reload' : 'other';
     const address = ours ? WEBKIT_DOCUMENT_ADDRESS : url;
     this.loadRequested = false;
     this.reloading = false;
+    this.requestedReason = null;
     const { allow } = await this.send('mac-navigation-action', { url: address, mainFrame, type });
     if (!ours) this.session.navigationsAway.push({ uri: url, allow });
     if (!allow || !ours) {
