@@ -12,7 +12,7 @@ test('an error thrown in the page, at load or in an evaluated script, fails the 
   const throwing = probeDocument.replace("probe.ready++;", "probe.ready++; setTimeout(function () { null.boom(); }, 0);");
   const editor = await startEditor({ document: throwing });
   const page = await editor.open();
-  await page.waitForTimeout(20);
+  await editor.waitFor(() => editor.pageErrors.length > 0, 'the error thrown after load');
   // The plug-in's page calls land on a page without the receivers.
   await page.evaluate(() => { delete window.SPVFD; });
   await editor.setParam({ id: 0, value: 1 });

@@ -172,8 +172,9 @@ test('links open nothing but a request for an http(s) address; the page stays', 
   await page.locator('#blank-link').click();
   await page.locator('#file-link').click();
   await page.evaluate(() => { window.location.href = 'https://elsewhere.example/'; });
-  await editor.settle();
-  await page.waitForTimeout(50);
+  // The page's navigations reach the harness on their own schedule.
+  await editor.waitFor(() => editor.navigationsAway.length === 2 && editor.newWindows.length === 1,
+    'the link and the page\'s own navigation');
   await editor.settle();
   assert.deepEqual(editor.records('open-url').map((e) => e.url), [
     'https://example.org/manual',

@@ -36,6 +36,8 @@
 //   tick(n = 1)       n editor timer periods, then settle()
 //   settle()          waits until the relay, the page's script queue and its
 //                     messages are all quiet
+//   waitFor(fn, what) waits until fn() is true (for what the page does on its
+//                     own schedule: its navigations, timers)
 //   midiIn([status, data1, data2], offset = 0)   MIDI input for the next block
 //   render({blocks} | {samples})                 renders, then settles
 //   transport({playing, tempo, position})
@@ -469,11 +471,20 @@ class View {
   }
 
   async setBounds({ left, top, right, bottom }) {
-    if (this.session.options.appWindow) return;
     const scale = this.session.options.scale;
     const width = Math.max(1, Math.round((right - left) / scale));
     const height = Math.max(1, Math.round((bottom - top) / scale));
-    await this.page.setViewportSize({ width, height });
+    if (!this.session.options.appWindow) {
+      await this.page.setViewportSize({ width, height });
+      return;
+    }
+    // A window of its own: its outer size is the page's plus the frame's.
+    const { windowId } = await this.cdp.send('Browser.getWindowForTarget');
+    const [frameWidth, frameHeight] = await this.page.evaluate(() => [outerWidth - innerWidth, outerHeight - innerHeight])
+      .catch(() => [0, 0]);
+    await this.cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } }).catch(() => {});
+    await this.cdp.send('Browser.setWindowBounds',
+      { windowId, bounds: { width: width + frameWidth, height: height + frameHeight } });
   }
 
   // The document is loaded by a navigation, so that the document-creation

@@ -62,8 +62,9 @@ process.on('SIGTERM', () => end(0));
 
 const page = await editor.open();
 page.on('close', () => end(0));
-console.log(`The editor is open: ${options.tempo} BPM, looping quarter notes ${options.loop[0]} to ${options.loop[1]}. ` +
-  'Close its window to end.');
+const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
+console.log(`The editor is open (${width} × ${height}): ${options.tempo} BPM, looping quarter notes ` +
+  `${options.loop[0]} to ${options.loop[1]}. Close its window to end.`);
 if (headless) {
   setTimeout(async () => {
     const status = await page.evaluate(() => document.title);
