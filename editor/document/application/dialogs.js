@@ -5,7 +5,6 @@
 // handle.
 
 // Request tags of the plug-in.
-const MSG_UI_READY = 8;
 const MSG_LOAD_PRESET = 10;
 const MSG_SAVE_PRESET = 11;
 const MSG_LIST_PRESETS = 12;
@@ -86,8 +85,9 @@ function applyTooltipVisibility(on) {
   if (toggle) toggle.checked = tooltipsOn;
 }
 
-// Focusing one of these controls shows its hint in the help line.
-const HINTED_ON_FOCUS = '#tabs .tab, .lane-toggle, .lane-solo, #param-11, #link-group, #output-lane, ' +
+// Focusing one of these controls shows its hint in the help line (the panel's
+// fields show their own help).
+const HINTED_ON_FOCUS = '#tabs .tab, .lane-toggle, .lane-solo, #link-group, #output-lane, ' +
   '#rhythm-tabs .nav-link, #step-index, #step-toggle, #step-accent, #copy-lane, #paste-lane, #midi-learn';
 
 function showHintOnFocus(event) {
@@ -121,8 +121,9 @@ function saveUIPreferences() {
 
 function applyPluginInfo(info) {
   if (!info || typeof info !== 'object') return;
-  byId('version').textContent = `Version ${info.version} — built ${info.buildDate}`;
-  byId('copyright').textContent = typeof info.copyright === 'string' ? info.copyright : '';
+  const text = (value) => (typeof value === 'string' ? value : '');
+  byId('version').textContent = `Version ${text(info.version)} — built ${text(info.buildDate)}`;
+  byId('copyright').textContent = text(info.copyright);
   const theme = themeFromIndex(info.dark);
   if (theme !== null) {
     uiTheme = theme;

@@ -104,6 +104,7 @@ function buildLaneRows() {
     row.addEventListener('keyup', stopToggleKeyUp);
     stepRow.addEventListener('click', (e) => onStepClick(e, lane, e.shiftKey));
     stepRow.addEventListener('contextmenu', (e) => onStepClick(e, lane, true));
+    row.addEventListener('contextmenu', (e) => e.preventDefault());
     lanes.append(row);
 
     const onId = laneId(lane, P.on);

@@ -91,7 +91,11 @@ function addField(offset, label, container, kind) {
   else if (kind === 'select') {
     input.addEventListener('change', () => {
       resetWheelState(f.wheel);
-      if (f.control.isHostUpdate() || input.disabled) return;
+      if (f.control.isHostUpdate()) {
+        showFieldValue(f);
+        return;
+      }
+      if (input.disabled) return;
       commit(fieldId(f), Number(input.value));
     });
   } else {
@@ -130,6 +134,13 @@ function installTextField(f) {
     }
   });
   input.addEventListener('input', () => resetWheelState(f.wheel));
+  // A host value shows at once, unless the user is typing or the text is
+  // marked invalid; the render shows it too.
+  input.addEventListener('change', () => {
+    if (!f.control.isHostUpdate()) return;
+    const typing = document.activeElement === input && !input.disabled;
+    if (!typing && input.getAttribute('aria-invalid') !== 'true') showFieldValue(f);
+  });
   input.addEventListener('dblclick', () => input.select());
   input.addEventListener('pointerdown', (e) => onFieldPointerDown(e, f));
   input.addEventListener('pointermove', (e) => onFieldPointerMove(e, f));

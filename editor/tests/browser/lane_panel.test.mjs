@@ -127,6 +127,23 @@ test('a vertical drag is one gesture that covers the range in 116 pixels', async
       assert.notEqual(await page.evaluate(() => document.activeElement.id), `param-${OFFSET.value}`);
     });
   }
+  await t.test('in a zoomed editor the drag counts design pixels', async () => {
+    await editor.hostResize(1200, 984);
+    await page.waitForFunction(() => getComputedStyle(document.body).getPropertyValue('--ui-scale').trim() === '1.5');
+    try {
+      await hostSet(editor, [[velocity, 50]]);
+      const { x, y } = await center(`#param-${OFFSET.value}`);
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x, y - 87);
+      await page.mouse.up();
+      await editor.settle();
+      assert.equal(await plain(velocity), 113);
+    } finally {
+      await editor.hostResize(800, 656);
+      await page.waitForFunction(() => getComputedStyle(document.body).getPropertyValue('--ui-scale').trim() === '1');
+    }
+  });
   await t.test('a press without movement sends nothing and starts typing', async () => {
     editor.clearRecords();
     const { x, y } = await center(`#param-${OFFSET.value}`);
@@ -314,15 +331,17 @@ test('screenshots of the grid and the panel for four kinds of lane in both theme
     [id(12, OFFSET.beats), 3], [id(12, OFFSET.steps), 12], [MASK_LOW + 12, 0b101101011001], [STORED + 12, 1],
     [CUSTOM + 12, 1], [id(12, OFFSET.on), 1],
     [id(13, OFFSET.mode), 1], [id(13, OFFSET.beats), 7], [id(13, OFFSET.steps), 16], [id(13, OFFSET.transpose), 5],
+    [id(13, OFFSET.on), 1],
     [id(14, OFFSET.mode), 4], [id(14, OFFSET.beats), 9], [id(14, OFFSET.steps), 32], [id(14, OFFSET.on), 1],
   ]);
   const lanes = [[11, 'euclidean'], [12, 'custom'], [13, 'arpeggio'], [14, 'controller']];
   for (const theme of ['dark', 'light']) {
-    // The theme as the About dialog applies it; the dialog has tests of its own.
-    await page.evaluate((name) => {
-      document.documentElement.setAttribute('data-theme', name);
-      document.documentElement.setAttribute('data-bs-theme', name);
-    }, theme);
+    await page.click('#about');
+    await page.waitForSelector('#about-dialog.show');
+    await page.selectOption('#theme-select', theme);
+    await page.click('#close-about');
+    await page.waitForSelector('#about-dialog', { state: 'hidden' });
+    assert.equal(await page.getAttribute('html', 'data-theme'), theme);
     for (const [lane, kind] of lanes) {
       await selectLane(lane);
       await page.screenshot({ path: join(folder, `${kind}-${theme}.png`) });

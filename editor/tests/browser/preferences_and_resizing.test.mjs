@@ -60,6 +60,10 @@ test('theme and tooltips are saved to the preferences file and restored when the
   await editor.tick(2);
   assert.deepEqual(await appearance(), { theme: 'light', bsTheme: 'light', select: 'light', tooltips: false });
   assert.deepEqual(await titles(), []);
+  // Without pop-up hints the keyboard's help line still reads them.
+  await page.focus('#copy-lane');
+  assert.equal(await page.locator('#control-help').textContent(),
+    'Copy lane 1: rhythm, MIDI message and modulation; not channel, On/Off or Solo');
 
   await page.click('#brand-logo');
   await page.click('#tooltips-toggle');

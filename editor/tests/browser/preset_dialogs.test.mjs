@@ -171,37 +171,47 @@ test('a list of 500 presets is shown whole, in the plug-in\'s order', async () =
 });
 
 test('while waiting for the plug-in a dialog cannot be closed; without an answer it unlocks after 5 s', async () => {
-  // The plug-in answers every request it queued; this one never reaches it.
+  // The plug-in answers every request it queued; these never reach it.
   await page.evaluate(() => {
     const post = window.IPlugSendMsg;
     window.IPlugSendMsg = (message) => {
-      if (message && message.msg === 'SAMFUI' && message.msgTag === 10) return;
+      if (message && message.msg === 'SAMFUI' && (message.msgTag === 10 || message.msgTag === 11)) return;
       post(message);
     };
   });
   // The page's time stands still until the test moves it.
   await page.clock.install();
   await page.clock.pauseAt(Date.now() + 60000);
-  await page.click('#open-state');
-  await editor.tick();
-  await page.selectOption('#preset-list', 'Groove 1');
-  await page.click('#load-preset-confirm');
-  assert.equal((await status('preset-load-status')).text, 'Opening preset…');
-  for (const id of ['#load-preset-confirm', '#cancel-preset-load', '#preset-load-dialog .btn-close']) {
-    assert.equal(await page.locator(id).isDisabled(), true, `${id} locked`);
-  }
-  await page.keyboard.press('Escape');
-  await page.mouse.click(5, 5); // the backdrop
-  await editor.tick(4);
-  assert.ok(await isOpen('preset-load-dialog'), 'Escape and the backdrop are refused while pending');
+  const dialogs = [
+    { opener: '#open-state', dialog: 'preset-load-dialog', confirm: '#load-preset-confirm', cancel: '#cancel-preset-load',
+      choose: () => page.selectOption('#preset-list', 'Groove 1'), pending: 'Opening preset…',
+      status: 'preset-load-status', silence: 'The plug-in did not answer. Try opening the preset again.' },
+    { opener: '#save-state', dialog: 'preset-save-dialog', confirm: '#save-preset-confirm', cancel: '#cancel-preset-save',
+      choose: () => page.locator('#preset-name').fill('Unanswered'), pending: 'Saving preset…',
+      status: 'preset-save-status', silence: 'The plug-in did not answer. Try saving the preset again.' },
+  ];
+  for (const d of dialogs) {
+    await page.click(d.opener);
+    await editor.tick();
+    await d.choose();
+    await page.click(d.confirm);
+    assert.equal((await status(d.status)).text, d.pending);
+    for (const id of [d.confirm, d.cancel, `#${d.dialog} .btn-close`]) {
+      assert.equal(await page.locator(id).isDisabled(), true, `${id} locked`);
+    }
+    await page.keyboard.press('Escape');
+    await page.mouse.click(5, 5); // the backdrop
+    await editor.tick(4);
+    assert.ok(await isOpen(d.dialog), `${d.dialog}: Escape and the backdrop are refused while pending`);
 
-  await page.clock.fastForward(4900);
-  assert.ok(await page.locator('#cancel-preset-load').isDisabled());
-  await page.clock.fastForward(200);
-  assert.deepEqual(await status('preset-load-status'),
-    { text: 'The plug-in did not answer. Try opening the preset again.', kind: 'error' });
-  assert.equal(await page.locator('#load-preset-confirm').isEnabled(), true);
-  await page.keyboard.press('Escape');
-  assert.equal(await isOpen('preset-load-dialog'), false);
+    await page.clock.fastForward(4900);
+    assert.ok(await page.locator(d.cancel).isDisabled(), `${d.dialog}: still waiting`);
+    await page.clock.fastForward(200);
+    assert.deepEqual(await status(d.status), { text: d.silence, kind: 'error' });
+    assert.equal(await page.locator(d.confirm).isEnabled(), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await isOpen(d.dialog), false);
+  }
+  assert.equal(existsSync(join(presetsFolder(), 'Unanswered.json')), false);
   await page.clock.resume();
 });
