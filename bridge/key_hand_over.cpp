@@ -19,6 +19,9 @@ void WebViewEditorDelegate::PostSpaceKey(uint32_t message, int64_t flags)
 
 bool WebViewEditorDelegate::HandleKeyDown(const EditorKeyEvent& key)
 {
+  // macOS: the web view itself hands the space bar to the host.
+  if (mMacEditor)
+    return false;
   if (key.mVirtualKey != kVirtualKeySpace || !mParentWindow)
     return false;
   PostSpaceKey(kWindowMessageKeyDown, 1); // repeat count 1
@@ -27,6 +30,8 @@ bool WebViewEditorDelegate::HandleKeyDown(const EditorKeyEvent& key)
 
 bool WebViewEditorDelegate::HandleKeyUp(const EditorKeyEvent& key)
 {
+  if (mMacEditor)
+    return false;
   // Repeat count 1, previous state down, transition up.
   if (key.mVirtualKey == kVirtualKeySpace && mParentWindow)
     PostSpaceKey(kWindowMessageKeyUp, 0xC0000001);

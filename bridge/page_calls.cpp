@@ -1,6 +1,7 @@
 #include "bridge/editor_json.h"
 #include "framework/base64.h"
 #include "framework/web_view_editor_delegate.h"
+#include "mac/mac_editor_delegate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,9 @@ void WebViewEditorDelegate::SendPageCall(const std::string& script)
                  script.size(), static_cast<int>(mMaxJSStringLength));
     return;
   }
+  // macOS: held until the page is ready.
+  if (mMacEditor)
+    return mMacEditor->EvaluateOrQueueScript(script);
   EvaluateJavaScript(script);
 }
 

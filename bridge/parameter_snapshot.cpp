@@ -1,14 +1,30 @@
 #include "framework/param_description_json.h"
 #include "framework/web_view_editor_delegate.h"
+#include "mac/mac_editor_delegate.h"
 #include "plugin/bounded_json.h"
 
 namespace ostrilon {
 
 void WebViewEditorDelegate::SendParameterSnapshot()
 {
+  // macOS: once per ready document, with the held page calls and the
+  // acknowledgement.
+  if (mMacEditor)
+    return mMacEditor->SendParameterSnapshot();
+
   mUIOpened = false;
   mContentLoaded = true;
+  PostParameterSnapshot();
 
+  if (!mUIOpened)
+  {
+    mUIOpened = true;
+    HandleEditorOpened();
+  }
+}
+
+void WebViewEditorDelegate::PostParameterSnapshot()
+{
   nlohmann::json params = nlohmann::json::array();
   for (int index = 0; index < NParams(); ++index)
   {
@@ -17,12 +33,6 @@ void WebViewEditorDelegate::SendParameterSnapshot()
       params.push_back(std::move(*description));
   }
   PostJsonMessage({{"id", "params"}, {"params", std::move(params)}});
-
-  if (!mUIOpened)
-  {
-    mUIOpened = true;
-    HandleEditorOpened();
-  }
 }
 
 } // namespace ostrilon

@@ -1,4 +1,8 @@
 #include "framework/web_view_editor_delegate.h"
+#include "mac/web_view_editor_delegate_mac.h"
+#if defined(__APPLE__)
+#include "mac/shared_mac_platform.h"
+#endif
 
 #include <cmath>
 
@@ -20,10 +24,17 @@ WebViewEditorDelegate::WebViewEditorDelegate(int paramCount)
   mOpaqueBackground = true;
   mDeveloperExtras = false;
   mCustomScheme.clear();
+#if defined(__APPLE__)
+  // The macOS deliverable's editor is a WKWebView.
+  UseMacEditorHost(mac::SharedMacPlatform());
+#endif
 }
 
 WebViewEditorDelegate::~WebViewEditorDelegate()
 {
+  // The macOS editor closes without the plug-in, which has gone already.
+  mMacEditor.reset();
+  mMacBodies.reset();
   TearDownWebView();
   ClearDelegateFlags();
 }
@@ -42,6 +53,8 @@ void WebViewEditorDelegate::ClearDelegateFlags()
 
 void* WebViewEditorDelegate::OpenEditor(void* parent)
 {
+  if (mMacEditor)
+    return mMacEditor->OpenEditor(parent);
   if (mFirstOpen)
   {
     // The first editor of this object's life is scaled for its screen; later
@@ -60,6 +73,8 @@ void* WebViewEditorDelegate::OpenEditor(void* parent)
 
 void WebViewEditorDelegate::ResizeEditor(int width, int height)
 {
+  if (mMacEditor)
+    return mMacEditor->ResizeEditor(width, height);
   // The page measures in CSS pixels; the window and the host count device pixels.
   const double scale = UsableScale(PlatformServices().WindowDpiScale(mParentWindow));
   const int deviceWidth = static_cast<int>(width * scale);
@@ -70,12 +85,16 @@ void WebViewEditorDelegate::ResizeEditor(int width, int height)
 
 void WebViewEditorDelegate::HandleParentResize(int width, int height)
 {
+  if (mMacEditor)
+    return mMacEditor->HandleParentResize(width, height);
   SetWebViewFrame(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 1.0f);
   ApplyEditorSize(width, height, false);
 }
 
 void WebViewEditorDelegate::CloseEditor()
 {
+  if (mMacEditor)
+    return mMacEditor->CloseEditor();
   if (mUIOpened)
     HandleEditorClosed();
   TearDownWebView();
@@ -84,6 +103,8 @@ void WebViewEditorDelegate::CloseEditor()
 
 void WebViewEditorDelegate::OnEditorViewReady()
 {
+  if (mMacEditor)
+    return mMacEditor->OnEditorViewReady();
   // The web view is a child of the host's window from its creation.
   mWebViewReady = true;
   mHelperAttached = true;
@@ -96,6 +117,8 @@ void WebViewEditorDelegate::OnEditorViewReady()
 
 void WebViewEditorDelegate::ResetEditorDocument()
 {
+  if (mMacEditor)
+    return mMacEditor->ResetEditorDocument();
   mContentLoaded = false;
   mDocumentId.clear();
 }

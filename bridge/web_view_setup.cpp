@@ -1,5 +1,6 @@
 #include "bridge/editor_scripts.h"
 #include "framework/web_view_editor_delegate.h"
+#include "mac/mac_editor_delegate.h"
 
 #include <cstdio>
 #include <exception>
@@ -89,6 +90,11 @@ void WebViewEditorDelegate::OnWebViewControllerCreated(int32_t result, std::uniq
 
 bool WebViewEditorDelegate::LoadEditorHtml(const std::string& html)
 {
+  if (mMacEditor)
+  {
+    mMacEditor->WebView().LoadHtmlDocument(html);
+    return mMacEditor->WebView().HasWebView();
+  }
   mDocumentLoadPending = true;
   if (LoadHtmlDocument(html))
     return true;

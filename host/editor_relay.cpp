@@ -3,6 +3,7 @@
 #include "framework/base64.h"
 #include "framework/vst3/plug_view.h"
 #include "host/headless_host.h"
+#include "host/mac_web_view_relay.h"
 #include "host/relay_channel.h"
 #include "host/relay_host_records.h"
 #include "host/relay_web_view.h"
@@ -36,11 +37,13 @@ void* const kParentWindow = reinterpret_cast<void*>(uintptr_t{0x5A17});
 
 constexpr char kUsage[] =
   "ostrilon-host editor [--host NAME] [--sample-rate HZ] [--block N] [--scale S] [--offline]\n"
-  "                     [--max-document-bytes N] [--real-time] [--play] [--tempo BPM] [--loop START,END]\n"
+  "                     [--max-document-bytes N] [--real-time] [--play] [--tempo BPM] [--loop START,END] [--mac]\n"
   "  Runs the plug-in with its editor relayed to a browser over standard input and output\n"
   "  (one JSON object per line; see host/editor_relay.h). --scale is the host window's DPI\n"
   "  scale, --offline reports no internet connection, --real-time runs the clock and the\n"
-  "  transport in real time, --loop repeats the transport between two positions in quarter notes.\n";
+  "  transport in real time, --loop repeats the transport between two positions in quarter notes.\n"
+  "  --mac shows the editor as the macOS deliverable does (its WKWebView played by the browser;\n"
+  "  see host/mac_web_view_relay.h).\n";
 
 // A command line or an argument the relay cannot use; nothing was changed.
 struct RelayError : std::runtime_error
@@ -58,6 +61,7 @@ struct RelayOptions
   bool mPlay = false;
   double mTempo = 120.0;
   std::optional<std::pair<double, double>> mLoop;
+  bool mMac = false;
 };
 
 double NumberOption(const std::string& name, const std::string& text, double low, double high)
@@ -116,6 +120,8 @@ RelayOptions ParseOptions(const std::vector<std::string>& args)
       options.mRealTime = true;
     else if (name == "--play")
       options.mPlay = true;
+    else if (name == "--mac")
+      options.mMac = true;
     else
       throw RelayError("unknown option '" + name + "'");
   }
@@ -129,6 +135,7 @@ public:
   explicit Command(const Json& json) : mJson(json) {}
 
   bool Has(const char* key) const { return mJson.contains(key); }
+  const Json& Raw() const { return mJson; }
 
   int64_t Integer(const char* key, int64_t low, int64_t high, std::optional<int64_t> fallback = std::nullopt) const
   {
@@ -225,6 +232,12 @@ public:
       throw std::runtime_error("the plug-in could not be created: " + error);
     mPlugin = &static_cast<VaskorOstrilon&>(mHost->Processor());
     mPlugin->SetWebViewPlatform(&mBackend, &mPlatform);
+    if (options.mMac)
+    {
+      mMacRelay = std::make_unique<MacWebViewRelay>(
+        [this](const std::string& name, Json fields) { mEvents.Emit(name, std::move(fields)); });
+      mPlugin->UseMacEditorHost(mMacRelay->Platform());
+    }
     mHost->Controller().setComponentHandler(mHandler.Get());
     mHost->SetTempo(options.mTempo);
     if (options.mLoop)
@@ -287,6 +300,8 @@ public:
     while (now >= mNextTick)
     {
       mHost->AdvanceUiTime(kUiPeriodMs);
+      if (mMacRelay)
+        mMacRelay->AdvanceMilliseconds(kUiPeriodMs);
       mNextTick += std::chrono::milliseconds(kUiPeriodMs);
       if (now - mNextTick > std::chrono::seconds(1)) // fell far behind: do not try to catch up
         mNextTick = now + std::chrono::milliseconds(kUiPeriodMs);
@@ -340,6 +355,8 @@ private:
     {
       const int64_t count = command.Integer("count", 1, 1000000, 1);
       mHost->AdvanceUiTime(static_cast<int>(count * kUiPeriodMs));
+      if (mMacRelay)
+        mMacRelay->AdvanceMilliseconds(count * kUiPeriodMs);
       return Json::object();
     }
     if (name == "created")
@@ -421,6 +438,9 @@ private:
       vst3::ViewRect rect{0, 0, width, height};
       return {{"ok", mView->onSize(&rect) == vst3::kResultOk}};
     }
+    if (mMacRelay)
+      if (std::optional<Json> answer = mMacRelay->HandleCommand(command.Raw()))
+        return *answer;
     throw RelayError("unknown command '" + name + "'");
   }
 
@@ -565,6 +585,8 @@ private:
   RelayEvents mEvents;
   RelayWebViewBackend mBackend;
   RelayPlatformServices mPlatform;
+  // The macOS editor host's platform (--mac); outlives the plug-in.
+  std::unique_ptr<MacWebViewRelay> mMacRelay;
   Owned<RelayComponentHandler> mHandler;
   Owned<RelayPlugFrame> mFrame;
   std::unique_ptr<HeadlessHost> mHost;

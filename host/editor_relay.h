@@ -47,6 +47,10 @@ namespace ostrilon {
 // context-menu {param, x, y}, resize-request {width, height},
 // key-post {window, message, kind, wParam, lParam}, open-url {url},
 // midi-out {sample, data}, restart-component {flags}.
+//
+// With --mac the editor delegate runs its macOS bodies: its web view is then
+// played through the "mac-..." events and commands of host/mac_web_view_relay.h
+// in place of create, load, evaluate, bounds and close and their commands.
 int RunEditorRelay(const std::vector<std::string>& args, int inputFd, std::ostream& out, std::ostream& err);
 
 } // namespace ostrilon

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/web_view_editor_delegate.h"
+#include "mac/mac_editor_delegate.h"
+
+namespace ostrilon {
+
+// What the macOS editor (mac::MacEditorDelegate) asks of the editor delegate:
+// the editor size, the parameter snapshot, the plug-in's editor state and the
+// page messages, all of them the delegate's own operations.
+class WebViewEditorDelegate::MacEditorBodies final : public mac::MacEditorOwner
+{
+public:
+  explicit MacEditorBodies(WebViewEditorDelegate& delegate) : mDelegate(delegate) {}
+
+  int EditorWidth() const override { return mDelegate.GetEditorWidth(); }
+  int EditorHeight() const override { return mDelegate.GetEditorHeight(); }
+  void ApplyEditorSize(int width, int height, bool informHost) override
+  {
+    mDelegate.ApplyEditorSize(width, height, informHost);
+  }
+  void PostParameterSnapshot() override { mDelegate.PostParameterSnapshot(); }
+  void HandleEditorOpened() override { mDelegate.HandleEditorOpened(); }
+  void HandleEditorClosed() override { mDelegate.HandleEditorClosed(); }
+  void HandleEditorMessage(const std::string& json) override { mDelegate.HandleEditorMessage(json); }
+
+private:
+  WebViewEditorDelegate& mDelegate;
+};
+
+} // namespace ostrilon
