@@ -37,8 +37,9 @@ let systemLightQuery = null;
 
 const byId = (id) => document.getElementById(id);
 
+// True when the request went out to the plug-in.
 function sendRequest(tag, text, controlTag = -1) {
-  SAMFUI(tag, controlTag, text);
+  return SAMFUI(tag, controlTag, text);
 }
 
 function learnPrompt(lane) {
@@ -286,7 +287,11 @@ function confirmPresetLoad() {
     endPresetLoad();
     setPresetStatus(status, 'The plug-in did not answer. Try opening the preset again.', 'error');
   });
-  sendRequest(MSG_LOAD_PRESET, name, utf8ByteLength(name));
+  if (!sendRequest(MSG_LOAD_PRESET, name, utf8ByteLength(name))) {
+    stopReplyTimer();
+    endPresetLoad();
+    setPresetStatus(status, 'The request did not reach the plug-in. Try opening the preset again.', 'error');
+  }
 }
 
 function endPresetLoad() {
@@ -325,7 +330,11 @@ function confirmPresetSave() {
     endPresetSave();
     setPresetStatus(status, 'The plug-in did not answer. Try saving the preset again.', 'error');
   });
-  sendRequest(MSG_SAVE_PRESET, name, utf8ByteLength(name));
+  if (!sendRequest(MSG_SAVE_PRESET, name, utf8ByteLength(name))) {
+    stopReplyTimer();
+    endPresetSave();
+    setPresetStatus(status, 'The request did not reach the plug-in. Try saving the preset again.', 'error');
+  }
 }
 
 function endPresetSave() {

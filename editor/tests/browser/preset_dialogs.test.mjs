@@ -215,3 +215,38 @@ test('while waiting for the plug-in a dialog cannot be closed; without an answer
   assert.equal(existsSync(join(presetsFolder(), 'Unanswered.json')), false);
   await page.clock.resume();
 });
+
+test('a request that cannot be sent unlocks its dialog at once and says so', async () => {
+  await page.evaluate(() => {
+    const post = window.IPlugSendMsg;
+    window.__restoreSend = () => { window.IPlugSendMsg = post; };
+    window.IPlugSendMsg = (message) => {
+      if (message && message.msg === 'SAMFUI' && (message.msgTag === 10 || message.msgTag === 11)) {
+        throw new Error('the channel is gone');
+      }
+      post(message);
+    };
+  });
+  const dialogs = [
+    { opener: '#open-state', dialog: 'preset-load-dialog', confirm: '#load-preset-confirm', cancel: '#cancel-preset-load',
+      choose: () => page.selectOption('#preset-list', 'Groove 1'), status: 'preset-load-status',
+      failure: 'The request did not reach the plug-in. Try opening the preset again.' },
+    { opener: '#save-state', dialog: 'preset-save-dialog', confirm: '#save-preset-confirm', cancel: '#cancel-preset-save',
+      choose: () => page.locator('#preset-name').fill('Unsent'), status: 'preset-save-status',
+      failure: 'The request did not reach the plug-in. Try saving the preset again.' },
+  ];
+  for (const d of dialogs) {
+    await page.click(d.opener);
+    await editor.tick();
+    await d.choose();
+    await page.click(d.confirm);
+    assert.deepEqual(await status(d.status), { text: d.failure, kind: 'error' });
+    assert.equal(await page.locator(d.cancel).isEnabled(), true, `${d.dialog}: not left waiting`);
+    assert.equal(await page.locator(d.confirm).isEnabled(), true);
+    await page.keyboard.press('Escape');
+    await editor.tick(4);
+    assert.equal(await isOpen(d.dialog), false);
+  }
+  assert.equal(existsSync(join(presetsFolder(), 'Unsent.json')), false);
+  await page.evaluate(() => window.__restoreSend());
+});
