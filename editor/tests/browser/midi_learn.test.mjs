@@ -50,9 +50,17 @@ async function pluginSays(message) {
     Buffer.from(JSON.stringify(message), 'utf8').toString('base64'));
 }
 
+// After an action: what the page posted has reached the harness, and the
+// page has drawn its next frame.
+async function settled() {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+  await editor.settle();
+}
+
 test('a note played while learning becomes the lane\'s Note in the plug-in and in the page', async () => {
   const note = laneId(0, P.number);
   await page.click('#midi-learn');
+  await settled();
   assert.deepEqual(lastLearnRequest(), { lane: 0, request: 1 });
   await editor.tick();
   assert.deepEqual(await learnButton(), {
@@ -75,18 +83,22 @@ test('a note played while learning becomes the lane\'s Note in the plug-in and i
 test('Escape cancels learning unless a field used the key first', async () => {
   const note = laneId(0, P.number);
   await page.click('#midi-learn');
+  await settled();
   const armed = lastLearnRequest();
   await editor.tick();
 
   // A text field's own Escape (back to its value) is all the key does.
   await page.click('#param-0');
+  await settled();
   assert.equal(await page.evaluate(() => document.activeElement.id), 'param-0');
   const sent = learnRequests().length;
   await page.keyboard.press('Escape');
+  await settled();
   assert.equal(learnRequests().length, sent, 'no cancel went out');
   assert.equal((await learnButton()).text, 'Cancel');
 
   await page.keyboard.press('Escape');
+  await settled();
   assert.deepEqual(lastLearnRequest(), { lane: -1, request: armed.request + 1 });
   await editor.tick();
   assert.equal((await learnButton()).text, 'Learn');
@@ -97,9 +109,11 @@ test('Escape cancels learning unless a field used the key first', async () => {
 
 test('selecting another lane cancels learning, and a late answer to the cancelled request is ignored', async () => {
   await page.click('#midi-learn');
+  await settled();
   const armed = lastLearnRequest();
   assert.equal(armed.lane, 0);
   await page.click('#tab-1');
+  await settled();
   assert.deepEqual(lastLearnRequest(), { lane: -1, request: armed.request + 1 });
   await editor.tick();
   assert.equal((await learnButton()).text, 'Learn');
@@ -109,15 +123,18 @@ test('selecting another lane cancels learning, and a late answer to the cancelle
   await editor.tick();
   assert.equal((await editor.param(laneId(0, P.number))).plain, 64);
   await page.click('#tab-0');
+  await settled();
   assert.equal(await page.locator('#param-6').inputValue(), '64', 'the page kept the note too');
 });
 
 test('leaving Note mode cancels learning before the Mode goes out, and disables Learn', async () => {
   const mode = laneId(0, P.mode);
   await page.click('#midi-learn');
+  await settled();
   await editor.tick();
   const from = editor.pageMessages.length;
   await page.selectOption('#param-4', '3');
+  await settled();
   const after = editor.pageMessages.slice(from);
   const cancel = after.findIndex((m) => m.msg === 'SAMFUI' && m.msgTag === 14);
   const modeValue = after.findIndex((m) => m.msg === 'SPVFUI' && m.paramIdx === mode);
@@ -132,8 +149,10 @@ test('leaving Note mode cancels learning before the Mode goes out, and disables 
   assert.deepEqual(state, { disabled: true, buttonTitle: null, wrapperTitle: 'MIDI Learn is available in Note mode only.' });
   const sent = learnRequests().length;
   await page.click('#midi-learn-tooltip');
+  await settled();
   assert.equal(learnRequests().length, sent, 'a disabled Learn does nothing');
   await page.selectOption('#param-4', '0');
+  await settled();
   await editor.tick();
   assert.equal((await learnButton()).disabled, false);
 });
@@ -141,10 +160,13 @@ test('leaving Note mode cancels learning before the Mode goes out, and disables 
 test('opening a dialog cancels learning', async () => {
   for (const opener of ['#about', '#open-state', '#save-state']) {
     await page.click('#midi-learn');
+    await settled();
     assert.equal(lastLearnRequest().lane, 0);
     await page.click(opener);
+    await settled();
     assert.equal(lastLearnRequest().lane, -1, `${opener} cancels`);
     await page.keyboard.press('Escape');
+    await settled();
     await editor.tick();
     assert.equal(await page.evaluate(() => document.querySelector('.modal.show')), null);
   }
