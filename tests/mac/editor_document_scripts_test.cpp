@@ -113,7 +113,10 @@ TEST(EditorDocumentInWebKitsScripts, PingsCarryOneIdentityAndTheViewportScriptCl
     EXPECT_EQ(post["documentId"], documentId);
   }
   EXPECT_FALSE(documentId.empty());
-  EXPECT_EQ(pings, 4) << "nobody acknowledges here: a ping every 500 ms";
+  // Nobody acknowledges here, so the ping repeats every 500 ms: about four in
+  // the budget, one more or less depending on when the page's parsing ends.
+  EXPECT_GE(pings, 3) << "the ping repeats without an acknowledgement";
+  EXPECT_LE(pings, 5) << "one ping every 500 ms, not more often";
 }
 
 } // namespace
