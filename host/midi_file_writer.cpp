@@ -1,5 +1,7 @@
 #include "host/midi_file_writer.h"
 
+#include "host/file_path.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -75,7 +77,7 @@ std::vector<uint8_t> BuildMidiFile(const std::vector<TimedMidi>& messages, doubl
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(NativeFilePath(path), std::ios::binary | std::ios::trunc);
   if (!out)
     return false;
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

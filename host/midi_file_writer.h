@@ -13,7 +13,7 @@ namespace ostrilon {
 std::vector<uint8_t> BuildMidiFile(const std::vector<TimedMidi>& messages, double tempoBpm, double sampleRate,
                                    int ticksPerQuarterNote = 960);
 
-// Writes the bytes to path; false when the file cannot be written.
+// Writes the bytes to the file of that UTF-8 path; false when it cannot be written.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace ostrilon

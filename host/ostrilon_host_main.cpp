@@ -1,3 +1,4 @@
+#include "host/command_line.h"
 #include "host/render_command.h"
 #include "plugin/plugin_factory.h"
 
@@ -7,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = ostrilon::CommandLineArguments(argc, argv);
   ostrilon::IPluginFactory* factory = GetPluginFactory();
   if (!factory)
   {

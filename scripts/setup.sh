@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a fresh Debian machine.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev)
+packages=(cmake g++ make libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev
+  g++-mingw-w64-x86-64-posix wine64 googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

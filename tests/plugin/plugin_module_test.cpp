@@ -3,19 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace ostrilon {
 namespace {
 
+#if defined(_WIN32)
+using ModuleHandle = HMODULE;
+ModuleHandle OpenModule(const char* path) { return LoadLibraryA(path); }
+void* Symbol(ModuleHandle module, const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); }
+void CloseModule(ModuleHandle module) { FreeLibrary(module); }
+#else
+using ModuleHandle = void*;
+ModuleHandle OpenModule(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+void* Symbol(ModuleHandle module, const char* name) { return dlsym(module, name); }
+void CloseModule(ModuleHandle module) { dlclose(module); }
+#endif
+
 TEST(PluginModule, AHostLoadsTheModuleAndCreatesAnInstanceThroughItsFactory)
 {
-  void* module = dlopen(OSTRILON_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(module, nullptr) << dlerror();
+  const ModuleHandle module = OpenModule(OSTRILON_MODULE_PATH);
+  ASSERT_NE(module, nullptr);
   using GetFactory = IPluginFactory* (*)();
-  auto getFactory = reinterpret_cast<GetFactory>(dlsym(module, "GetPluginFactory"));
+  auto getFactory = reinterpret_cast<GetFactory>(Symbol(module, "GetPluginFactory"));
   ASSERT_NE(getFactory, nullptr);
-  EXPECT_EQ(dlsym(module, "_ZN7ostrilon14VaskorOstrilonD0Ev"), nullptr) << "only the entry points are exported";
+  EXPECT_EQ(Symbol(module, "_ZN7ostrilon14VaskorOstrilonD0Ev"), nullptr) << "only the entry points are exported";
 
   IPluginFactory* factory = getFactory();
   ASSERT_NE(factory, nullptr);
@@ -40,7 +57,7 @@ TEST(PluginModule, AHostLoadsTheModuleAndCreatesAnInstanceThroughItsFactory)
   static_cast<IEditController*>(controller)->Release();
   EXPECT_EQ(processor->Release(), 0u);
   EXPECT_EQ(factory->Release(), 0u);
-  dlclose(module);
+  CloseModule(module);
 }
 
 } // namespace
