@@ -36,6 +36,7 @@ void EuclideanSequencer::SetSteps(int lane, int32_t steps)
 {
   const auto i = static_cast<size_t>(lane);
   mSteps[i].exchange(steps);
+  mRebuildRequests.fetch_add(1); // also when no rebuild follows: a rebuild then keeps the old pattern
   if (steps >= mBeats[i].load())
     RebuildLane(lane);
 }
@@ -44,6 +45,7 @@ void EuclideanSequencer::SetBeats(int lane, int32_t beats)
 {
   const auto i = static_cast<size_t>(lane);
   mBeats[i].exchange(beats);
+  mRebuildRequests.fetch_add(1); // also when no rebuild follows: a rebuild then keeps the old pattern
   if (mSteps[i].load() >= beats)
     RebuildLane(lane);
 }
@@ -122,7 +124,7 @@ std::string_view EuclideanSequencer::GetPattern(int lane) const
   return mPatterns[static_cast<size_t>(lane)].data();
 }
 
-void EuclideanSequencer::BuildTemplates(int lane, LanePattern& pattern)
+void EuclideanSequencer::BuildTemplates(int lane, LanePattern& pattern) OSTRILON_NONBLOCKING
 {
   const auto i = static_cast<size_t>(lane);
   const int32_t channel = mChannel[i].load();
@@ -168,7 +170,68 @@ void EuclideanSequencer::BuildTemplates(int lane, LanePattern& pattern)
   pattern.SetTemplateEvents(records.data(), count, mode == ModeChord);
 }
 
-void EuclideanSequencer::RebuildLane(int lane)
+void EuclideanSequencer::RebuildLane(int lane) OSTRILON_NONBLOCKING
+{
+  mRebuildRequests.fetch_add(1);
+  RequestRebuilds(1u << lane);
+}
+
+void EuclideanSequencer::RequestRebuilds(uint32_t lanes) OSTRILON_NONBLOCKING
+{
+  mPendingRebuilds.fetch_or(lanes);
+  CompletePendingRebuilds();
+}
+
+bool EuclideanSequencer::CompletePendingRebuilds() OSTRILON_NONBLOCKING
+{
+  // Requests that arrive while this thread rebuilds are taken in the next
+  // round; the rounds are bounded so that the audio thread's share of another
+  // thread's burst of edits stays small. What is left waits for the next call.
+  for (int round = 0; round < 4; ++round)
+  {
+    if (mPendingRebuilds.load() == 0)
+      return true;
+    if (!mPatternMutex.try_lock())
+      return false;
+    const uint32_t lanes = mPendingRebuilds.exchange(0);
+    for (int lane = 0; lane < kLaneCount; ++lane)
+    {
+      if ((lanes >> lane & 1u) != 0)
+        BuildLane(lane);
+    }
+    mPatternMutex.unlock();
+  }
+  return mPendingRebuilds.load() == 0;
+}
+
+void EuclideanSequencer::RebuildAfterMidiInput(bool heldNotesChanged) OSTRILON_NONBLOCKING
+{
+  // Rebuilding a Note or controller lane again gives the pattern it has. An
+  // arpeggio or chord lane reads the held notes in the order the arpeggio
+  // lanes before it sorted them; once a round of rebuilds ends with the
+  // notes' order as it began, with no other rebuild or held-note change since,
+  // the next round would build the same patterns again.
+  const uint64_t requests = mRebuildRequests.load();
+  const uint64_t heldChanges = mHeldNotes.ChangeCount();
+  if (!heldNotesChanged && mInputRebuildSettled && requests == mInputRebuildRequests &&
+      heldChanges == mInputRebuildHeldChanges)
+    return;
+
+  uint32_t lanes = 0;
+  for (int lane = 0; lane < kLaneCount; ++lane)
+  {
+    const int32_t mode = mMode[static_cast<size_t>(lane)].load();
+    if (mode == ModeArpUp || mode == ModeArpDown || mode == ModeChord)
+      lanes |= 1u << lane;
+  }
+  mPendingRebuilds.fetch_or(lanes);
+  const bool done = CompletePendingRebuilds();
+  mInputRebuildRequests = mRebuildRequests.load();
+  mInputRebuildHeldChanges = mHeldNotes.ChangeCount();
+  mInputRebuildSettled = done && mInputRebuildRequests == requests && mInputRebuildHeldChanges == heldChanges;
+}
+
+void EuclideanSequencer::BuildLane(int lane) OSTRILON_NONBLOCKING
 {
   const auto i = static_cast<size_t>(lane);
   const int32_t steps = mSteps[i].load();
@@ -179,7 +242,6 @@ void EuclideanSequencer::RebuildLane(int lane)
     return;
 
   SequencerLane& target = mLanes[i];
-  std::lock_guard lock(mPatternMutex);
 
   LanePattern& pattern = target.BeginPatternBuild();
   pattern.ResetStepSlots();

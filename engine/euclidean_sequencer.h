@@ -3,13 +3,13 @@
 #include "engine/euclidean_pattern.h"
 #include "engine/held_notes.h"
 #include "engine/lane_mode.h"
+#include "engine/pattern_mutex.h"
 #include "engine/sequencer_lane.h"
 #include "framework/realtime.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string_view>
 
 namespace ostrilon {
@@ -59,17 +59,33 @@ public:
 
   int32_t GetSteps(int lane) const { return mSteps[static_cast<size_t>(lane)].load(); }
 
-  // MIDI input, audio thread. Notes outside 0..127 are ignored.
-  void AddHeldNote(int32_t note) OSTRILON_NONBLOCKING { mHeldNotes.Add(note); }
-  void RemoveHeldNote(int32_t note) OSTRILON_NONBLOCKING { mHeldNotes.Remove(note); }
+  // MIDI input, audio thread. Notes outside 0..127 are ignored. True when the
+  // held notes changed.
+  bool AddHeldNote(int32_t note) OSTRILON_NONBLOCKING { return mHeldNotes.Add(note); }
+  bool RemoveHeldNote(int32_t note) OSTRILON_NONBLOCKING { return mHeldNotes.Remove(note); }
   // The held notes in the order the arpeggio and chord lanes use; returns the count.
   int GetHeldNotes(HeldNotes::List& out) const { return mHeldNotes.Read(out); }
 
   // Rebuilds the lane's pattern, templates, step slots and hit mask from its
   // settings and the held notes, and publishes them at once. While the lane's
   // Beats exceed its Steps (or Steps exceed the 256 step slots) the lane keeps
-  // its previous pattern. Waits at most for one rebuild on the other thread.
-  void RebuildLane(int lane);
+  // its previous pattern.
+  //
+  // Never waits: while another thread is rebuilding, the rebuild is left to
+  // that thread, or to the next call here or of CompletePendingRebuilds. Any
+  // thread.
+  void RebuildLane(int lane) OSTRILON_NONBLOCKING;
+  // Rebuilds what earlier calls had to leave; true when nothing is left.
+  // Block rendering calls it at every block start, the UI pump every pass.
+  bool CompletePendingRebuilds() OSTRILON_NONBLOCKING;
+
+  // After one message of MIDI input (audio thread): rebuilds what the message
+  // can have changed, with the same outcome as rebuilding every lane in order.
+  // Only the arpeggio and chord lanes follow the held notes, and a message
+  // that changed none of them (a controller, pitch bend, a note already held)
+  // rebuilds nothing once a rebuild after input has left the lanes and the
+  // held notes' order as it found them.
+  void RebuildAfterMidiInput(bool heldNotesChanged) OSTRILON_NONBLOCKING;
 
   SequencerLane& GetLane(int lane) { return mLanes[static_cast<size_t>(lane)]; }
   const SequencerLane& GetLane(int lane) const { return mLanes[static_cast<size_t>(lane)]; }
@@ -100,11 +116,23 @@ public:
   PerLane<bool> mCustomPattern{};
   PerLane<int32_t> mAccentMaskLow{};
   PerLane<int32_t> mAccentMaskHigh{};
-  // The engine's only lock, taken only inside RebuildLane.
-  std::mutex mPatternMutex;
+  // The engine's only lock, taken only by the rebuilds.
+  PatternMutex mPatternMutex;
 
 private:
-  void BuildTemplates(int lane, LanePattern& pattern);
+  void RequestRebuilds(uint32_t lanes) OSTRILON_NONBLOCKING;
+  void BuildLane(int lane) OSTRILON_NONBLOCKING;
+  void BuildTemplates(int lane, LanePattern& pattern) OSTRILON_NONBLOCKING;
+
+  // Lanes whose rebuild was asked for and not yet done (bit per lane).
+  std::atomic<uint32_t> mPendingRebuilds{0};
+  // Counts the rebuilds asked for outside RebuildAfterMidiInput.
+  std::atomic<uint64_t> mRebuildRequests{0};
+  // The last rebuild after MIDI input (audio thread only): whether it ended
+  // where it started, and the counts it ended with.
+  bool mInputRebuildSettled = false;
+  uint64_t mInputRebuildRequests = 0;
+  uint64_t mInputRebuildHeldChanges = 0;
 };
 
 } // namespace ostrilon

@@ -13,21 +13,26 @@ struct HeldNotes::Snapshot
   uint64_t mNewest = 0;
 };
 
-void HeldNotes::Add(int32_t note) OSTRILON_NONBLOCKING
+bool HeldNotes::Add(int32_t note) OSTRILON_NONBLOCKING
 {
   if (note < 0 || note >= kNoteCount)
-    return;
+    return false;
   std::atomic<uint64_t>& arrival = mArrival[static_cast<size_t>(note)];
   if (arrival.load(std::memory_order_relaxed) != 0)
-    return;
+    return false;
   arrival.store(mLastArrival.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+  mChanges.fetch_add(1);
+  return true;
 }
 
-void HeldNotes::Remove(int32_t note) OSTRILON_NONBLOCKING
+bool HeldNotes::Remove(int32_t note) OSTRILON_NONBLOCKING
 {
   if (note < 0 || note >= kNoteCount)
-    return;
-  mArrival[static_cast<size_t>(note)].store(0, std::memory_order_release);
+    return false;
+  if (mArrival[static_cast<size_t>(note)].exchange(0, std::memory_order_acq_rel) == 0)
+    return false;
+  mChanges.fetch_add(1);
+  return true;
 }
 
 void HeldNotes::TakeSnapshot(Snapshot& snapshot) const
@@ -78,7 +83,9 @@ int HeldNotes::Sort(bool descending, List& out)
 {
   Snapshot snapshot;
   TakeSnapshot(snapshot);
-  mSortWord.store(snapshot.mNewest << 1 | (descending ? 1u : 0u), std::memory_order_release);
+  const uint64_t sortWord = snapshot.mNewest << 1 | (descending ? 1u : 0u);
+  if (mSortWord.exchange(sortWord, std::memory_order_acq_rel) != sortWord)
+    mChanges.fetch_add(1);
   for (int i = 0; i < snapshot.mCount; ++i)
   {
     const int from = descending ? snapshot.mCount - 1 - i : i;

@@ -25,10 +25,13 @@ public:
   static constexpr int kNoteCount = 128;
   using List = std::array<int32_t, kNoteCount>;
 
-  // Appends the note unless it is already held; notes outside 0..127 are ignored.
-  void Add(int32_t note) OSTRILON_NONBLOCKING;
-  // Removes the note if held; the others keep their order.
-  void Remove(int32_t note) OSTRILON_NONBLOCKING;
+  // Appends the note unless it is already held; notes outside 0..127 are
+  // ignored. True when the list changed.
+  bool Add(int32_t note) OSTRILON_NONBLOCKING;
+  // Removes the note if held; the others keep their order. True when the list changed.
+  bool Remove(int32_t note) OSTRILON_NONBLOCKING;
+  // Counts every change of the list: its notes or their order.
+  uint64_t ChangeCount() const { return mChanges.load(); }
 
   // Writes the list into out and returns how many notes it holds.
   int Read(List& out) const;
@@ -44,6 +47,7 @@ private:
   std::atomic<uint64_t> mLastArrival{0};
   // Newest arrival covered by the last sort, shifted left by one, or-ed with 1 when descending.
   std::atomic<uint64_t> mSortWord{0};
+  std::atomic<uint64_t> mChanges{0};
 };
 
 } // namespace ostrilon

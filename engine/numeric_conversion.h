@@ -20,6 +20,17 @@ inline int32_t TruncateToInt32(double value)
   return static_cast<int32_t>(value);
 }
 
+// Truncated toward zero and kept inside [low, high]; a value that is not a
+// number gives low.
+inline int32_t TruncateToRange(double value, int32_t low, int32_t high)
+{
+  if (!(value >= static_cast<double>(low)))
+    return low;
+  if (value >= static_cast<double>(high))
+    return high;
+  return static_cast<int32_t>(value);
+}
+
 // Halves are rounded away from zero.
 inline int32_t RoundToInt32(double value)
 {

@@ -77,6 +77,31 @@ bool EditorTimer::IsRunning() const
   return mState->mRunning;
 }
 
+namespace {
+
+int AdvanceTimer(EditorTimer::State& state, int elapsedMs)
+{
+  std::lock_guard fire(state.mFireMutex);
+  if (!state.mRunning)
+    return 0;
+  int fired = 0;
+  state.mElapsedMs += std::max(elapsedMs, 0);
+  while (state.mRunning && state.mElapsedMs >= state.mPeriodMs)
+  {
+    state.mElapsedMs -= state.mPeriodMs;
+    state.mTick();
+    ++fired;
+  }
+  return fired;
+}
+
+} // namespace
+
+int EditorTimer::Advance(int elapsedMs)
+{
+  return AdvanceTimer(*mState, elapsedMs);
+}
+
 int EditorTimer::RunDueTimers(int elapsedMs)
 {
   std::vector<std::shared_ptr<State>> mine;
@@ -91,18 +116,7 @@ int EditorTimer::RunDueTimers(int elapsedMs)
   }
   int fired = 0;
   for (const auto& state : mine)
-  {
-    std::lock_guard fire(state->mFireMutex);
-    if (!state->mRunning)
-      continue;
-    state->mElapsedMs += std::max(elapsedMs, 0);
-    while (state->mRunning && state->mElapsedMs >= state->mPeriodMs)
-    {
-      state->mElapsedMs -= state->mPeriodMs;
-      state->mTick();
-      ++fired;
-    }
-  }
+    fired += AdvanceTimer(*state, elapsedMs);
   return fired;
 }
 

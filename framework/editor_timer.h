@@ -31,6 +31,10 @@ public:
   // and fires each running timer once per period that elapsed. Returns the
   // number of ticks fired.
   static int RunDueTimers(int elapsedMs);
+  // Advances this timer's clock by elapsedMs, whatever thread calls: the
+  // platform's timer (on Linux the host's run loop) calls it on its UI thread.
+  // Returns the number of ticks fired.
+  int Advance(int elapsedMs);
 
   struct State;
 

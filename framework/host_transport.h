@@ -10,6 +10,7 @@ struct HostTransport
 {
   double mTempo = 0.0;             // beats per minute
   double mMusicalPosition = -1.0;  // quarter notes at the first sample of the block
+  bool mPositionValid = false;     // the host reported the musical position
   int64_t mSamplePosition = 0;     // samples since the project start
   bool mRunning = false;
 };

@@ -4,50 +4,91 @@
 #include "framework/iplug_api_base.h"
 #include "framework/iplug_processor.h"
 #include "framework/realtime.h"
+#include "framework/run_loop_timer.h"
 #include "framework/single_component_effect.h"
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace ostrilon {
 
 // The VST 3 format wrapper: turns the host's component, processor and
-// controller calls into the framework's operations on the plug-in.
-class IPlugVST3 : public IPlugAPIBase, public IPlugProcessor, public SingleComponentEffect
+// controller calls into the framework's operations on the plug-in. Every
+// entry point checks what the host hands over and answers with the format's
+// result codes; none lets an exception out.
+class IPlugVST3 : public IPlugAPIBase, public IPlugProcessor, public SingleComponentEffect, public vst3::IMidiMapping
 {
 public:
+  // The wrapper's own parameter besides the plug-in's: the host's bypass
+  // switch, saved as the word behind the state chunk.
+  static constexpr vst3::ParamID kBypassParamId = 0x62706173; // 'bpas'
+  // The longest block a host may set up. Hosts use a few thousand samples at
+  // most; the plug-in's queues grow with the block size, so a larger request
+  // is refused rather than allowed to claim gigabytes.
+  static constexpr int32_t kMaxBlockSize = 32768;
+
   IPlugVST3(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugVST3() override;
 
+  // FUnknown, once for every interface of the object.
+  vst3::tresult OSTRILON_VST3_CALL queryInterface(const vst3::TUID _iid, void** obj) override;
+  uint32_t OSTRILON_VST3_CALL addRef() override;
+  uint32_t OSTRILON_VST3_CALL release() override;
+
+  // IPluginBase (the component's and the controller's: the host calls it once)
+  vst3::tresult OSTRILON_VST3_CALL initialize(vst3::FUnknown* context) override;
+  vst3::tresult OSTRILON_VST3_CALL terminate() override;
+
   // IComponent
-  tresult Initialize(const char* hostName) override;
-  tresult Terminate() override;
-  int32_t GetBusCount(MediaType type, BusDirection direction) override;
-  tresult GetBusInfo(MediaType type, BusDirection direction, int32_t index, BusInfo& info) override;
-  tresult SetActive(bool state) override;
-  // The plug-in's state chunk followed by the bypass word. A restore reports
-  // kResultFalse when the stream holds no usable state or no bypass word.
-  tresult GetState(HostStream& state) override;
-  tresult SetState(HostStream& state) override;
+  vst3::tresult OSTRILON_VST3_CALL getControllerClassId(vst3::TUID classId) override;
+  vst3::tresult OSTRILON_VST3_CALL setIoMode(vst3::IoMode mode) override;
+  int32_t OSTRILON_VST3_CALL getBusCount(vst3::MediaType type, vst3::BusDirection dir) override;
+  vst3::tresult OSTRILON_VST3_CALL getBusInfo(vst3::MediaType type, vst3::BusDirection dir, int32_t index,
+                                              vst3::BusInfo& bus) override;
+  vst3::tresult OSTRILON_VST3_CALL getRoutingInfo(vst3::RoutingInfo& inInfo, vst3::RoutingInfo& outInfo) override;
+  vst3::tresult OSTRILON_VST3_CALL activateBus(vst3::MediaType type, vst3::BusDirection dir, int32_t index,
+                                               vst3::TBool state) override;
+  vst3::tresult OSTRILON_VST3_CALL setActive(vst3::TBool state) override;
 
   // IAudioProcessor
-  tresult SetupProcessing(const ProcessSetup& setup) override;
-  tresult SetProcessing(bool state) override;
+  vst3::tresult OSTRILON_VST3_CALL setBusArrangements(vst3::SpeakerArrangement* inputs, int32_t numIns,
+                                                      vst3::SpeakerArrangement* outputs, int32_t numOuts) override;
+  vst3::tresult OSTRILON_VST3_CALL getBusArrangement(vst3::BusDirection dir, int32_t index,
+                                                     vst3::SpeakerArrangement& arr) override;
+  vst3::tresult OSTRILON_VST3_CALL canProcessSampleSize(int32_t symbolicSampleSize) override;
+  uint32_t OSTRILON_VST3_CALL getLatencySamples() override;
+  vst3::tresult OSTRILON_VST3_CALL setupProcessing(vst3::ProcessSetup& setup) override;
+  vst3::tresult OSTRILON_VST3_CALL setProcessing(vst3::TBool state) override;
   // One block: the block's parameter changes (the last point of each), then
   // the MIDI input in arrival order, then RenderBlock, then the output MIDI to
-  // the host's event list.
-  tresult Process(ProcessData& data) OSTRILON_NONBLOCKING override;
+  // the host's event list at its offsets.
+  vst3::tresult OSTRILON_VST3_CALL process(vst3::ProcessData& data) OSTRILON_NONBLOCKING override;
+  uint32_t OSTRILON_VST3_CALL getTailSamples() override;
+
+  // IProcessContextRequirements
+  uint32_t OSTRILON_VST3_CALL getProcessContextRequirements() override;
 
   // IEditController
-  int32_t GetParameterCount() override;
-  tresult GetParameterInfo(int32_t index, ParameterInfo& info) override;
-  double GetParamNormalized(int32_t id) override;
-  tresult SetParamNormalized(int32_t id, double value) override;
-  double NormalizedParamToPlain(int32_t id, double normalized) override;
-  double PlainParamToNormalized(int32_t id, double plain) override;
-  tresult SetComponentHandler(IComponentHandler* handler) override;
-  // One object serves as component and controller: the restore has already
-  // reached the parameters, so the controller takes over their values.
-  tresult SetComponentState(HostStream& state) override;
+  vst3::tresult OSTRILON_VST3_CALL setComponentState(vst3::IBStream* state) override;
+  int32_t OSTRILON_VST3_CALL getParameterCount() override;
+  vst3::tresult OSTRILON_VST3_CALL getParameterInfo(int32_t paramIndex, vst3::ParameterInfo& info) override;
+  vst3::tresult OSTRILON_VST3_CALL getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+                                                         vst3::String128 string) override;
+  vst3::tresult OSTRILON_VST3_CALL getParamValueByString(vst3::ParamID id, vst3::char16* string,
+                                                         vst3::ParamValue& valueNormalized) override;
+  vst3::ParamValue OSTRILON_VST3_CALL normalizedParamToPlain(vst3::ParamID id,
+                                                             vst3::ParamValue valueNormalized) override;
+  vst3::ParamValue OSTRILON_VST3_CALL plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
+  vst3::ParamValue OSTRILON_VST3_CALL getParamNormalized(vst3::ParamID id) override;
+  vst3::tresult OSTRILON_VST3_CALL setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+  vst3::tresult OSTRILON_VST3_CALL setComponentHandler(vst3::IComponentHandler* handler) override;
+  vst3::IPlugView* OSTRILON_VST3_CALL createView(vst3::FIDString name) override;
+
+  // IMidiMapping: no MIDI controller drives a parameter.
+  vst3::tresult OSTRILON_VST3_CALL getMidiControllerAssignment(int32_t busIndex, int16_t channel,
+                                                               vst3::CtrlNumber midiControllerNumber,
+                                                               vst3::ParamID& id) override;
 
   // The edit controller's copy of a parameter's normalised value. False when
   // the controller has no parameter of that id or the value is not finite.
@@ -56,18 +97,57 @@ public:
   bool IsBypassed() const { return mBypassed.load(); }
 
 protected:
+  // The component's state: the plug-in's state chunk followed by the bypass
+  // word. A restore reports kResultFalse when the stream holds no usable state
+  // or no bypass word, and changes nothing when the stream fails.
+  vst3::tresult SetComponentState(vst3::IBStream* state) override;
+  vst3::tresult GetComponentState(vst3::IBStream* state) override;
+  // The controller has no state of its own: every value lives in the component's.
+  vst3::tresult SetControllerState(vst3::IBStream* state) override;
+  vst3::tresult GetControllerState(vst3::IBStream* state) override;
+
+  void* QueryFurtherInterface(const vst3::TUID _iid) override;
+
   void InformHostOfBeginEdit(int index) override;
   void InformHostOfParamChange(int index, double normalized) override;
   void InformHostOfEndEdit(int index) override;
   void BeforeFinalRelease() override;
 
 private:
-  void ApplyParameterChanges(const ProcessData& data) OSTRILON_NONBLOCKING;
-  void MirrorAllParameters();
+  struct Bus
+  {
+    vst3::MediaType mType;
+    vst3::BusDirection mDirection;
+    int32_t mChannels;
+    const char* mName;
+  };
 
-  IComponentHandler* mComponentHandler = nullptr;
+  const Bus* FindBus(vst3::MediaType type, vst3::BusDirection dir, int32_t index) const;
+  vst3::SpeakerArrangement OutputArrangement() const;
+  bool IsPluginParameter(vst3::ParamID id) const;
+  void ApplyParameterChanges(vst3::IParameterChanges& changes, int frames) OSTRILON_NONBLOCKING;
+  void ApplyMidiInput(vst3::IEventList& events, int frames) OSTRILON_NONBLOCKING;
+  void DeliverMidiOutput(vst3::IEventList* events, const vst3::ProcessContext* context,
+                         int frames) OSTRILON_NONBLOCKING;
+  void WriteOutputs(vst3::ProcessData& data, int frames, bool rendered) OSTRILON_NONBLOCKING;
+  void MirrorAllParameters();
+  void ReleaseComponentHandler();
+
+  // The editor timer ticks on the host's run loop while the component is initialised.
+  RunLoopTimer mRunLoopTimer{GetEditorTimer()};
+  std::vector<Bus> mBuses;
+  std::vector<uint8_t> mBusActive;
+  std::atomic<vst3::IComponentHandler*> mComponentHandler{nullptr};
   std::unique_ptr<std::atomic<double>[]> mControllerValues;
   std::atomic<bool> mBypassed{false};
+  std::atomic<bool> mInitialized{false};
+  std::atomic<bool> mActive{false};
+  std::atomic<bool> mProcessingSetUp{false};
+  int32_t mMaxBlock = 0;
+  // The plug-in renders into these (double, one per output channel); the
+  // wrapper then hands the host its 32-bit samples.
+  std::vector<std::vector<double>> mScratch;
+  std::vector<double*> mScratchPointers;
 };
 
 } // namespace ostrilon

@@ -1,59 +1,62 @@
 #include "framework/vst3_factory.h"
 
+#include "framework/module_host_context.h"
+
+#include <cstring>
 #include <new>
 
 namespace ostrilon {
 
-namespace {
-
-void PutBigEndian(ClassId& id, size_t at, uint32_t word)
-{
-  id[at] = static_cast<uint8_t>(word >> 24);
-  id[at + 1] = static_cast<uint8_t>(word >> 16);
-  id[at + 2] = static_cast<uint8_t>(word >> 8);
-  id[at + 3] = static_cast<uint8_t>(word);
-}
-
-} // namespace
+using namespace vst3;
 
 ClassId MakeClassId(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4, ClassIdLayout layout)
 {
+  const Uid uid = MakeUidInOrder(w1, w2, w3, w4, layout == ClassIdLayout::kComCompatible);
   ClassId id{};
-  if (layout == ClassIdLayout::kComCompatible)
-  {
-    id[0] = static_cast<uint8_t>(w1);
-    id[1] = static_cast<uint8_t>(w1 >> 8);
-    id[2] = static_cast<uint8_t>(w1 >> 16);
-    id[3] = static_cast<uint8_t>(w1 >> 24);
-    id[4] = static_cast<uint8_t>(w2 >> 16);
-    id[5] = static_cast<uint8_t>(w2 >> 24);
-    id[6] = static_cast<uint8_t>(w2);
-    id[7] = static_cast<uint8_t>(w2 >> 8);
-  }
-  else
-  {
-    PutBigEndian(id, 0, w1);
-    PutBigEndian(id, 4, w2);
-  }
-  PutBigEndian(id, 8, w3);
-  PutBigEndian(id, 12, w4);
+  std::memcpy(id.data(), uid.bytes, id.size());
   return id;
 }
 
 ClassIdLayout NativeClassIdLayout()
 {
-#if defined(_WIN32)
-  return ClassIdLayout::kComCompatible;
-#else
-  return ClassIdLayout::kPlain;
-#endif
+  return OSTRILON_VST3_COM_ORDER ? ClassIdLayout::kComCompatible : ClassIdLayout::kPlain;
 }
+
+namespace {
+
+// Latin-1 text to UTF-16, cut to the field and always terminated.
+template <size_t N>
+void Widen(char16 (&target)[N], const char* text)
+{
+  CopyToString16(target, static_cast<int32_t>(N), text);
+}
+
+} // namespace
 
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mFactoryInfo(info) {}
 
-CPluginFactory::~CPluginFactory() = default;
+CPluginFactory::~CPluginFactory()
+{
+  if (mHoldsHostContext)
+    SetModuleHostContext(nullptr);
+}
 
-uint32_t CPluginFactory::AddRef()
+tresult CPluginFactory::queryInterface(const TUID _iid, void** obj)
+{
+  if (!obj)
+    return kInvalidArgument;
+  *obj = nullptr;
+  if (SameUid(_iid, FUnknown::iid) || SameUid(_iid, IPluginFactory::iid) || SameUid(_iid, IPluginFactory2::iid) ||
+      SameUid(_iid, IPluginFactory3::iid))
+  {
+    *obj = static_cast<IPluginFactory3*>(this);
+    addRef();
+    return kResultOk;
+  }
+  return kNoInterface;
+}
+
+uint32_t CPluginFactory::addRef()
 {
   return mRefCount.fetch_add(1) + 1;
 }
@@ -69,7 +72,7 @@ bool CPluginFactory::AddRefIfAlive()
   return false;
 }
 
-uint32_t CPluginFactory::Release()
+uint32_t CPluginFactory::release()
 {
   const uint32_t remaining = mRefCount.fetch_sub(1) - 1;
   if (remaining == 0)
@@ -77,7 +80,7 @@ uint32_t CPluginFactory::Release()
   return remaining;
 }
 
-tresult CPluginFactory::GetFactoryInfo(PFactoryInfo* info)
+tresult CPluginFactory::getFactoryInfo(PFactoryInfo* info)
 {
   if (!info)
     return kInvalidArgument;
@@ -85,54 +88,101 @@ tresult CPluginFactory::GetFactoryInfo(PFactoryInfo* info)
   return kResultOk;
 }
 
-int32_t CPluginFactory::CountClasses()
+int32_t CPluginFactory::countClasses()
 {
   return static_cast<int32_t>(mClasses.size());
 }
 
-tresult CPluginFactory::GetClassInfo2(int32_t index, PClassInfo2* info)
+tresult CPluginFactory::getClassInfo(int32_t index, PClassInfo* info)
 {
-  if (!info || index < 0 || index >= CountClasses())
+  if (!info || index < 0 || index >= countClasses())
+    return kInvalidArgument;
+  const PClassInfo2& source = mClasses[static_cast<size_t>(index)].mInfo;
+  *info = PClassInfo{};
+  std::memcpy(info->cid, source.cid, sizeof(info->cid));
+  info->cardinality = source.cardinality;
+  std::memcpy(info->category, source.category, sizeof(info->category));
+  std::memcpy(info->name, source.name, sizeof(info->name));
+  return kResultOk;
+}
+
+tresult CPluginFactory::getClassInfo2(int32_t index, PClassInfo2* info)
+{
+  if (!info || index < 0 || index >= countClasses())
     return kInvalidArgument;
   *info = mClasses[static_cast<size_t>(index)].mInfo;
   return kResultOk;
 }
 
-tresult CPluginFactory::CreateInstance(const ClassId& cid, const char* iid, void** obj)
+tresult CPluginFactory::getClassInfoUnicode(int32_t index, PClassInfoW* info)
+{
+  if (!info || index < 0 || index >= countClasses())
+    return kInvalidArgument;
+  const PClassInfo2& source = mClasses[static_cast<size_t>(index)].mInfo;
+  *info = PClassInfoW{};
+  std::memcpy(info->cid, source.cid, sizeof(info->cid));
+  info->cardinality = source.cardinality;
+  std::memcpy(info->category, source.category, sizeof(info->category));
+  Widen(info->name, source.name);
+  info->classFlags = source.classFlags;
+  std::memcpy(info->subCategories, source.subCategories, sizeof(info->subCategories));
+  Widen(info->vendor, source.vendor);
+  Widen(info->version, source.version);
+  Widen(info->sdkVersion, source.sdkVersion);
+  return kResultOk;
+}
+
+tresult CPluginFactory::setHostContext(FUnknown* context)
+{
+  SetModuleHostContext(context);
+  mHoldsHostContext = context != nullptr;
+  return kResultOk;
+}
+
+const CPluginFactory::ClassEntry* CPluginFactory::FindClass(const void* cid) const
+{
+  if (!cid)
+    return nullptr;
+  for (const ClassEntry& entry : mClasses)
+  {
+    if (std::memcmp(entry.mInfo.cid, cid, sizeof(entry.mInfo.cid)) == 0)
+      return &entry;
+  }
+  return nullptr;
+}
+
+tresult CPluginFactory::createInstance(FIDString cid, FIDString _iid, void** obj)
 {
   if (!obj)
     return kInvalidArgument;
   *obj = nullptr;
-  for (const ClassEntry& entry : mClasses)
+  const ClassEntry* entry = FindClass(cid);
+  if (!entry || !_iid)
+    return kInvalidArgument;
+  FUnknown* instance = nullptr;
+  try
   {
-    if (entry.mInfo.mCid != cid)
-      continue;
-    FUnknown* instance = nullptr;
-    try
-    {
-      instance = entry.mCreate(entry.mContext);
-    }
-    catch (const std::bad_alloc&)
-    {
-      return kOutOfMemory;
-    }
-    catch (...)
-    {
-      return kInternalError;
-    }
-    if (!instance)
-      return kInternalError;
-    // The creation reference is handed over to the interface the host asked for.
-    const tresult result = instance->QueryInterface(iid, obj);
-    instance->Release();
-    return result;
+    instance = entry->mCreate(entry->mContext);
   }
-  return kInvalidArgument;
+  catch (const std::bad_alloc&)
+  {
+    return kOutOfMemory;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+  if (!instance)
+    return kInternalError;
+  // The creation reference is handed over to the interface the host asked for.
+  const tresult result = instance->queryInterface(_iid, obj);
+  instance->release();
+  return result;
 }
 
 bool CPluginFactory::RegisterClass(const PClassInfo2& info, CreateFunction create, void* context)
 {
-  if (!create || IsClassRegistered(info.mCid))
+  if (!create || FindClass(info.cid))
     return false;
   mClasses.push_back({info, create, context});
   return true;
@@ -140,12 +190,7 @@ bool CPluginFactory::RegisterClass(const PClassInfo2& info, CreateFunction creat
 
 bool CPluginFactory::IsClassRegistered(const ClassId& cid) const
 {
-  for (const ClassEntry& entry : mClasses)
-  {
-    if (entry.mInfo.mCid == cid)
-      return true;
-  }
-  return false;
+  return FindClass(cid.data()) != nullptr;
 }
 
 } // namespace ostrilon

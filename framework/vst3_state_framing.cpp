@@ -4,42 +4,67 @@
 
 namespace ostrilon {
 
-bool Vst3GetState(HostStream& stream, const WriteStateChunkFn& writeStateChunk, bool bypassed)
+using namespace vst3;
+
+namespace {
+
+// Writes every byte or reports failure; a stream may take a write in parts.
+bool WriteAll(IBStream& stream, const uint8_t* data, int size)
+{
+  while (size > 0)
+  {
+    int32_t written = 0;
+    if (stream.write(const_cast<uint8_t*>(data), size, &written) != kResultOk || written <= 0 || written > size)
+      return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+} // namespace
+
+bool Vst3GetState(IBStream& stream, const WriteStateChunkFn& writeStateChunk, bool bypassed)
 {
   ByteBuffer chunk;
   if (!writeStateChunk(chunk))
     return false;
   if (!chunk.AppendInt32(bypassed ? 1 : 0))
     return false;
-  return stream.Write(chunk.Data(), chunk.Size());
+  return WriteAll(stream, chunk.Data(), chunk.Size());
 }
 
-bool Vst3SetState(HostStream& stream, const ReadStateChunkFn& readStateChunk, bool& bypassed)
+Vst3StateRead Vst3SetState(IBStream& stream, const ReadStateChunkFn& readStateChunk, bool& bypassed)
 {
-  const int64_t start = stream.Tell();
+  int64_t start = 0;
+  if (stream.tell(&start) != kResultOk || start < 0)
+    start = 0;
+
+  // kResultOk with no bytes, or kResultFalse, is the end of the stream; any
+  // other answer is an error, and a half-read state is never applied.
   ByteBuffer chunk;
   uint8_t block[128];
   for (;;)
   {
-    const int got = stream.Read(block, static_cast<int>(sizeof(block)));
-    if (got <= 0)
+    int32_t got = 0;
+    const tresult result = stream.read(block, static_cast<int32_t>(sizeof(block)), &got);
+    if (result == kResultFalse && got <= 0)
       break;
-    if (!chunk.Append(block, got))
-      return false;
+    if (result != kResultOk || got < 0 || got > static_cast<int32_t>(sizeof(block)))
+      return Vst3StateRead::kStreamFailed;
+    if (got == 0)
+      break;
+    if (chunk.Size() > kMaxStateStreamBytes - got || !chunk.Append(block, got))
+      return Vst3StateRead::kStreamFailed;
   }
 
   const int end = readStateChunk(chunk, 0);
-  if (end < 0)
-    return false;
-  if (!stream.Seek(start + end))
-    return false;
-  uint8_t word[4];
-  if (stream.Read(word, 4) != 4)
-    return false;
-  const uint32_t value = static_cast<uint32_t>(word[0]) | (static_cast<uint32_t>(word[1]) << 8) |
-                         (static_cast<uint32_t>(word[2]) << 16) | (static_cast<uint32_t>(word[3]) << 24);
-  bypassed = value != 0;
-  return true;
+  int32_t word = 0;
+  if (end < 0 || chunk.ReadInt32(word, end) < 0)
+    return Vst3StateRead::kNoBypassWord;
+  bypassed = word != 0;
+  stream.seek(start + end + 4, IBStream::kIBSeekSet, nullptr);
+  return Vst3StateRead::kComplete;
 }
 
 } // namespace ostrilon

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/byte_buffer.h"
-#include "framework/host_stream.h"
+#include "framework/vst3/bstream.h"
 
 #include <functional>
 
@@ -16,16 +16,25 @@ namespace ostrilon {
 using WriteStateChunkFn = std::function<bool(ByteBuffer&)>;
 using ReadStateChunkFn = std::function<int(const ByteBuffer&, int)>;
 
+// The most a restore takes from a host's stream. A saved state is some tens of
+// kilobytes; a stream that goes on beyond this is not one of ours.
+inline constexpr int kMaxStateStreamBytes = 16 * 1024 * 1024;
+
 // The host saves: the chunk and the bypass word are written at the stream's
-// cursor. Returns false when the chunk or the stream failed; then the bypass
-// word is not written.
-bool Vst3GetState(HostStream& stream, const WriteStateChunkFn& writeStateChunk, bool bypassed);
+// cursor. Returns false when the chunk or the stream failed.
+bool Vst3GetState(vst3::IBStream& stream, const WriteStateChunkFn& writeStateChunk, bool bypassed);
+
+enum class Vst3StateRead
+{
+  kStreamFailed,  // the stream reported an error or was too long: nothing was restored
+  kNoBypassWord,  // the chunk was handed to the plug-in, but no bypass word follows where it ends
+  kComplete,      // the chunk was handed over and the bypass word read
+};
 
 // The host restores: everything from the stream's cursor on is read in blocks
 // of 128 bytes, the chunk is restored from its start, and the bypass word is
-// read where the chunk says it ends. Returns true when the bypass word was read
-// (bypassed then holds it); when the chunk has no usable end or no word follows
-// it, bypassed is left as it was.
-bool Vst3SetState(HostStream& stream, const ReadStateChunkFn& readStateChunk, bool& bypassed);
+// read where the chunk says it ends (the stream is left behind it). bypassed
+// is written only when the result is kComplete.
+Vst3StateRead Vst3SetState(vst3::IBStream& stream, const ReadStateChunkFn& readStateChunk, bool& bypassed);
 
 } // namespace ostrilon

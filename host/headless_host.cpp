@@ -1,11 +1,52 @@
 #include "host/headless_host.h"
 
-#include "framework/editor_timer.h"
+#include "framework/utf16_text.h"
+#include "framework/vst3_midi_events.h"
+#include "host/memory_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace ostrilon {
+
+using namespace vst3;
+
+// The host's component handler: records the edits the plug-in reports.
+class HeadlessHost::EditRecorder final : public HostObject<IComponentHandler>
+{
+public:
+  explicit EditRecorder(std::vector<Edit>* edits) : mEdits(edits) {}
+
+  tresult OSTRILON_VST3_CALL beginEdit(ParamID id) override { return Record({Edit::kBegin, Id(id), 0.0}); }
+  tresult OSTRILON_VST3_CALL performEdit(ParamID id, ParamValue valueNormalized) override
+  {
+    return Record({Edit::kPerform, Id(id), valueNormalized});
+  }
+  tresult OSTRILON_VST3_CALL endEdit(ParamID id) override { return Record({Edit::kEnd, Id(id), 0.0}); }
+  tresult OSTRILON_VST3_CALL restartComponent(int32_t flags) override
+  {
+    (void)flags;
+    return kResultOk;
+  }
+
+  // The host is gone: a plug-in that still calls is answered, not recorded.
+  void Detach() { mEdits = nullptr; }
+
+private:
+  ~EditRecorder() override = default;
+
+  static int32_t Id(ParamID id) { return static_cast<int32_t>(id); }
+
+  tresult Record(const Edit& edit)
+  {
+    if (!mEdits)
+      return kResultFalse;
+    mEdits->push_back(edit);
+    return kResultOk;
+  }
+
+  std::vector<Edit>* mEdits;
+};
 
 std::unique_ptr<HeadlessHost> HeadlessHost::Create(IPluginFactory& factory, const Options& options,
                                                    std::string* error)
@@ -16,25 +57,18 @@ std::unique_ptr<HeadlessHost> HeadlessHost::Create(IPluginFactory& factory, cons
     return std::unique_ptr<HeadlessHost>();
   };
 
-  const int32_t classes = factory.CountClasses();
+  const int32_t classes = factory.countClasses();
   for (int32_t index = 0; index < classes; ++index)
   {
-    PClassInfo2 info;
-    if (factory.GetClassInfo2(index, &info) != kResultOk || std::strcmp(info.mCategory, "Audio Module Class") != 0)
+    PClassInfo info{};
+    if (factory.getClassInfo(index, &info) != kResultOk ||
+        std::strncmp(info.category, kVstAudioEffectClass, sizeof(info.category)) != 0)
       continue;
     void* object = nullptr;
-    const tresult created = factory.CreateInstance(info.mCid, kIAudioProcessorIid, &object);
+    const tresult created = factory.createInstance(info.cid, IComponent::iid.bytes, &object);
     if (created != kResultOk || !object)
       return fail("the plug-in could not be created (result " + std::to_string(created) + ")");
-    auto* processor = static_cast<IAudioProcessor*>(object);
-    void* component = nullptr;
-    void* controller = nullptr;
-    processor->QueryInterface(kIComponentIid, &component);
-    processor->QueryInterface(kIEditControllerIid, &controller);
-    std::unique_ptr<HeadlessHost> host(new HeadlessHost(options, static_cast<IComponent*>(component), processor,
-                                                        static_cast<IEditController*>(controller)));
-    if (!component || !controller)
-      return fail("the plug-in lacks its component or controller interface");
+    std::unique_ptr<HeadlessHost> host(new HeadlessHost(options, static_cast<IComponent*>(object)));
     std::string reason;
     if (!host->SetUp(&reason))
       return fail(reason);
@@ -43,12 +77,13 @@ std::unique_ptr<HeadlessHost> HeadlessHost::Create(IPluginFactory& factory, cons
   return fail("the factory has no audio module class");
 }
 
-HeadlessHost::HeadlessHost(const Options& options, IComponent* component, IAudioProcessor* processor,
-                           IEditController* controller)
+HeadlessHost::HeadlessHost(const Options& options, IComponent* component)
   : mOptions(options)
+  , mContext(new HostApplication(options.mHostName))
+  , mHandler(new EditRecorder(&mEdits))
   , mComponent(component)
-  , mProcessor(processor)
-  , mController(controller)
+  , mParameterChanges(new ParameterChanges)
+  , mInputEvents(new EventList(4096))
   , mLedger(options.mVoicesPerNote)
 {
 }
@@ -56,75 +91,111 @@ HeadlessHost::HeadlessHost(const Options& options, IComponent* component, IAudio
 HeadlessHost::~HeadlessHost()
 {
   if (mProcessor)
-    mProcessor->SetProcessing(false);
+    mProcessor->setProcessing(false);
   if (mComponent)
-  {
-    mComponent->SetActive(false);
-    mComponent->Terminate();
-  }
+    mComponent->setActive(false);
   if (mController)
-  {
-    mController->SetComponentHandler(nullptr);
-    mController->Release();
-  }
-  if (mComponent)
-    mComponent->Release();
-  if (mProcessor)
-    mProcessor->Release();
+    mController->setComponentHandler(nullptr);
+  if (mComponent && mInitialized)
+    mComponent->terminate();
+  mHandler->Detach();
+  // The plug-in goes with the last of these references.
+  mController.Reset();
+  mProcessor.Reset();
+  mComponent.Reset();
 }
 
 bool HeadlessHost::SetUp(std::string* error)
 {
+  mProcessor = QueryInterface<IAudioProcessor>(mComponent.Get());
+  if (!mProcessor)
+  {
+    *error = "the plug-in lacks its audio processor interface";
+    return false;
+  }
   if (mOptions.mBeforeInitialize)
     mOptions.mBeforeInitialize(*mProcessor);
-  if (mComponent->Initialize(mOptions.mHostName.c_str()) != kResultOk)
+  if (mComponent->initialize(static_cast<IHostApplication*>(mContext.Get())) != kResultOk)
   {
     *error = "the plug-in refused initialisation";
     return false;
   }
-  mController->SetComponentHandler(this);
-  if (mProcessor->SetupProcessing({mOptions.mSampleRate, mOptions.mBlockSize}) != kResultOk)
+  mInitialized = true;
+  // One object is both component and controller: no second object to create.
+  mController = QueryInterface<IEditController>(mComponent.Get());
+  if (!mController)
+  {
+    *error = "the plug-in lacks its edit controller interface";
+    return false;
+  }
+  mController->setComponentHandler(mHandler.Get());
+
+  for (int32_t type : {kAudio, kEvent})
+  {
+    for (int32_t direction : {kInput, kOutput})
+    {
+      for (int32_t bus = 0; bus < mComponent->getBusCount(type, direction); ++bus)
+        mComponent->activateBus(type, direction, bus, 1);
+    }
+  }
+  if (!SetUpProcessing())
   {
     *error = "the plug-in refused sample rate " + std::to_string(mOptions.mSampleRate) + " and block size " +
              std::to_string(mOptions.mBlockSize);
     return false;
   }
-  mComponent->SetActive(true);
-  mProcessor->SetProcessing(true);
-
+  mComponent->setActive(1);
+  mProcessor->setProcessing(1);
   SizeBuffers();
   return true;
+}
+
+bool HeadlessHost::SetUpProcessing()
+{
+  ProcessSetup setup{};
+  setup.processMode = kRealtime;
+  setup.symbolicSampleSize = kSample32;
+  setup.maxSamplesPerBlock = mOptions.mBlockSize;
+  setup.sampleRate = mOptions.mSampleRate;
+  return mProcessor->setupProcessing(setup) == kResultOk;
 }
 
 void HeadlessHost::SizeBuffers()
 {
   int channels = 0;
-  BusInfo bus;
-  if (mComponent->GetBusCount(kAudio, kOutput) > 0 && mComponent->GetBusInfo(kAudio, kOutput, 0, bus) == kResultOk)
-    channels = bus.mChannelCount;
+  BusInfo bus{};
+  if (mComponent->getBusCount(kAudio, kOutput) > 0 && mComponent->getBusInfo(kAudio, kOutput, 0, bus) == kResultOk)
+    channels = bus.channelCount;
   const size_t frames = static_cast<size_t>(std::max(mOptions.mBlockSize, 0));
-  mAudio.assign(static_cast<size_t>(channels), std::vector<double>(frames, 0.0));
+  mAudio.assign(static_cast<size_t>(std::max(channels, 0)), std::vector<float>(frames, 0.0f));
   mAudioPointers.clear();
   for (auto& channel : mAudio)
     mAudioPointers.push_back(channel.data());
-  mEventStorage.resize(frames * 64 + 4096);
+  mOutputEvents = Owned<EventList>(new EventList(static_cast<int32_t>(frames * 64 + 4096)));
 }
 
 bool HeadlessHost::Reconfigure(double sampleRate, int blockSize)
 {
-  mProcessor->SetProcessing(false);
-  mComponent->SetActive(false);
-  const bool accepted = mProcessor->SetupProcessing({sampleRate, blockSize}) == kResultOk;
+  mProcessor->setProcessing(0);
+  mComponent->setActive(0);
+  const Options previous = mOptions;
+  // The position goes on from where the old sample rate left it.
+  const double position = Position();
+  mOptions.mSampleRate = sampleRate;
+  mOptions.mBlockSize = blockSize;
+  const bool accepted = SetUpProcessing();
   if (accepted)
   {
-    // The position goes on from where the old sample rate left it.
-    Reanchor();
-    mOptions.mSampleRate = sampleRate;
-    mOptions.mBlockSize = blockSize;
+    mAnchorPosition = position;
+    mAnchorSample = mSampleTime;
     SizeBuffers();
   }
-  mComponent->SetActive(true);
-  mProcessor->SetProcessing(true);
+  else
+  {
+    mOptions = previous;
+  }
+  mComponent->setActive(1);
+  mProcessor->setProcessing(1);
   return accepted;
 }
 
@@ -162,35 +233,37 @@ double HeadlessHost::Position() const
 
 int HeadlessHost::FindParameter(std::string_view name)
 {
-  const int32_t count = mController->GetParameterCount();
+  const int32_t count = mController->getParameterCount();
   for (int32_t index = 0; index < count; ++index)
   {
-    ParameterInfo info;
-    if (mController->GetParameterInfo(index, info) == kResultOk && name == info.mTitle)
-      return info.mId;
+    ParameterInfo info{};
+    if (mController->getParameterInfo(index, info) == kResultOk && name == Utf16ToUtf8(info.title, 128))
+      return static_cast<int>(info.id);
   }
   return -1;
 }
 
 void HeadlessHost::SetParameterNormalized(int id, double normalized, int offset)
 {
-  mPendingIds.push_back(id);
-  mPendingPoints.push_back({offset, normalized});
+  // Each change in a queue of its own, in the order the changes were made.
+  mParameterChanges->AddChange(static_cast<ParamID>(id), offset, normalized, true);
 }
 
 void HeadlessHost::SetParameterPlain(int id, double plain, int offset)
 {
-  SetParameterNormalized(id, mController->PlainParamToNormalized(id, plain), offset);
+  SetParameterNormalized(id, mController->plainParamToNormalized(static_cast<ParamID>(id), plain), offset);
 }
 
 double HeadlessHost::ParameterNormalized(int id)
 {
-  return mController->GetParamNormalized(id);
+  return mController->getParamNormalized(static_cast<ParamID>(id));
 }
 
 void HeadlessHost::SendMidi(int offset, uint8_t status, uint8_t data1, uint8_t data2)
 {
-  mPendingMidi.push_back({offset, status, data1, data2});
+  Event event{};
+  if (EventFromMidi({offset, status, data1, data2}, event))
+    mInputEvents->addEvent(event);
 }
 
 void HeadlessHost::ProcessBlock(int frames)
@@ -199,52 +272,57 @@ void HeadlessHost::ProcessBlock(int frames)
   if (frames < 0 || frames > mOptions.mBlockSize)
     frames = mOptions.mBlockSize;
 
-  ProcessContext context;
-  context.mState = mPlaying ? ProcessContext::kPlaying : 0u;
+  ProcessContext context{};
+  context.state = mPlaying ? ProcessContext::kPlaying : 0u;
   if (mReportTempo)
-    context.mState |= ProcessContext::kTempoValid;
+    context.state |= ProcessContext::kTempoValid;
   if (mReportPosition)
-    context.mState |= ProcessContext::kProjectTimeMusicValid;
-  context.mTempo = mTempo;
-  context.mProjectTimeMusic = Position();
-  context.mProjectTimeSamples = mSampleTime;
-
-  // One queue of one point per change, in the order the changes were made.
-  mQueues.clear();
-  for (size_t i = 0; i < mPendingIds.size(); ++i)
-    mQueues.push_back({mPendingIds[i], &mPendingPoints[i], 1});
+    context.state |= ProcessContext::kProjectTimeMusicValid;
+  context.sampleRate = mOptions.mSampleRate;
+  context.tempo = mTempo;
+  context.projectTimeMusic = Position();
+  context.projectTimeSamples = mSampleTime;
 
   for (auto& channel : mAudio)
-    std::fill(channel.begin(), channel.end(), 1.0);
-  MidiEventList outputEvents(mEventStorage.data(), static_cast<int32_t>(mEventStorage.size()));
+    std::fill(channel.begin(), channel.end(), 1.0f);
+  mOutputEvents->Clear();
 
-  ProcessData data;
-  data.mNumSamples = frames;
-  data.mNumOutputChannels = static_cast<int32_t>(mAudio.size());
-  data.mOutputs = mAudioPointers.empty() ? nullptr : mAudioPointers.data();
-  data.mContext = &context;
-  data.mParamChanges = mQueues.empty() ? nullptr : mQueues.data();
-  data.mParamChangeCount = static_cast<int32_t>(mQueues.size());
-  data.mInputEvents = mPendingMidi.empty() ? nullptr : mPendingMidi.data();
-  data.mInputEventCount = static_cast<int32_t>(mPendingMidi.size());
-  data.mOutputEvents = &outputEvents;
-  mProcessor->Process(data);
+  AudioBusBuffers output{};
+  output.numChannels = static_cast<int32_t>(mAudio.size());
+  output.silenceFlags = 0;
+  output.channelBuffers32 = mAudioPointers.empty() ? nullptr : mAudioPointers.data();
 
-  mPendingIds.clear();
-  mPendingPoints.clear();
-  mPendingMidi.clear();
+  ProcessData data{};
+  data.processMode = kRealtime;
+  data.symbolicSampleSize = kSample32;
+  data.numSamples = frames;
+  data.numInputs = 0;
+  data.numOutputs = 1;
+  data.outputs = &output;
+  data.inputParameterChanges = mParameterChanges.Get();
+  data.inputEvents = mInputEvents.Get();
+  data.outputEvents = mOutputEvents.Get();
+  data.processContext = &context;
+  mLastProcessResult = mProcessor->process(data);
+
+  mParameterChanges->Clear();
+  mInputEvents->Clear();
 
   const size_t checked = static_cast<size_t>(std::clamp(frames, 0, mOptions.mBlockSize));
-  mLastBlockSilent = std::all_of(mAudio.begin(), mAudio.end(), [checked](const std::vector<double>& channel) {
+  const bool zeros = std::all_of(mAudio.begin(), mAudio.end(), [checked](const std::vector<float>& channel) {
     return std::all_of(channel.begin(), channel.begin() + static_cast<std::ptrdiff_t>(checked),
-                       [](double sample) { return sample == 0.0; });
+                       [](float sample) { return sample == 0.0f; });
   });
+  const uint64_t allSilent = mAudio.empty() ? 0 : (uint64_t{1} << mAudio.size()) - 1;
+  mLastBlockSilent = zeros && (checked == 0 || (output.silenceFlags & allSilent) == allSilent);
 
-  mRefusedEvents += outputEvents.RefusedCount();
-  for (int32_t i = 0; i < outputEvents.GetEventCount(); ++i)
+  mRefusedEvents += mOutputEvents->RefusedCount();
+  for (int32_t i = 0; i < mOutputEvents->getEventCount(); ++i)
   {
-    const MidiMessage& event = outputEvents.GetEvent(i);
-    const TimedMidi timed{mSampleTime + event.mOffset, event.mStatus, event.mData1, event.mData2};
+    MidiMessage message;
+    if (!MidiFromEvent(mOutputEvents->At(i), message))
+      continue;
+    const TimedMidi timed{mSampleTime + message.mOffset, message.mStatus, message.mData1, message.mData2};
     mOutput.push_back(timed);
     mLedger.Feed(timed);
   }
@@ -265,42 +343,24 @@ void HeadlessHost::Run(int64_t samples)
 
 int HeadlessHost::AdvanceUiTime(int elapsedMs)
 {
-  return EditorTimer::RunDueTimers(elapsedMs);
+  return mContext->AdvanceTime(elapsedMs);
 }
 
 std::vector<uint8_t> HeadlessHost::SaveState()
 {
-  HostStream stream;
-  if (mComponent->GetState(stream) != kResultOk)
+  Owned<MemoryStream> stream = MakeMemoryStream();
+  if (mComponent->getState(stream.Get()) != kResultOk)
     return {};
-  return stream.Bytes();
+  return stream->Bytes();
 }
 
 bool HeadlessHost::RestoreState(const std::vector<uint8_t>& state)
 {
-  HostStream componentStream(state);
-  if (mComponent->SetState(componentStream) != kResultOk)
+  Owned<MemoryStream> componentStream = MakeMemoryStream(state);
+  if (mComponent->setState(componentStream.Get()) != kResultOk)
     return false;
-  HostStream controllerStream(state);
-  return mController->SetComponentState(controllerStream) == kResultOk;
-}
-
-tresult HeadlessHost::BeginEdit(int32_t id)
-{
-  mEdits.push_back({Edit::kBegin, id, 0.0});
-  return kResultOk;
-}
-
-tresult HeadlessHost::PerformEdit(int32_t id, double normalizedValue)
-{
-  mEdits.push_back({Edit::kPerform, id, normalizedValue});
-  return kResultOk;
-}
-
-tresult HeadlessHost::EndEdit(int32_t id)
-{
-  mEdits.push_back({Edit::kEnd, id, 0.0});
-  return kResultOk;
+  Owned<MemoryStream> controllerStream = MakeMemoryStream(state);
+  return mController->setComponentState(controllerStream.Get()) == kResultOk;
 }
 
 } // namespace ostrilon

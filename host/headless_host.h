@@ -1,8 +1,12 @@
 #pragma once
 
-#include "framework/vst3_factory.h"
-#include "framework/vst3_interfaces.h"
+#include "framework/midi_message.h"
+#include "framework/vst3/all.h"
+#include "host/event_list.h"
+#include "host/host_application.h"
+#include "host/host_object.h"
 #include "host/note_ledger.h"
+#include "host/parameter_changes.h"
 #include "host/timed_midi.h"
 
 #include <cstdint>
@@ -14,13 +18,14 @@
 
 namespace ostrilon {
 
-// Plays the DAW for one plug-in instance: creates it through a VST 3 factory,
-// initialises it with a host name, sets up processing, runs a transport whose
-// musical position follows the sample count exactly, hands parameter changes and
-// MIDI input to each block, collects the output MIDI at absolute sample times
-// (checking it with a note ledger), records the edits the plug-in reports, and
-// runs the UI thread's editor timer.
-class HeadlessHost final : private IComponentHandler
+// Plays the DAW for one plug-in instance over the VST 3 binary interface:
+// creates it through a factory, initialises it with a host context (name and
+// run loop), sets up processing, runs a transport whose musical position
+// follows the sample count exactly, hands parameter changes and MIDI input to
+// each block, collects the output MIDI at absolute sample times (checking it
+// with a note ledger), records the edits the plug-in reports, and runs the UI
+// thread's run loop, on which the plug-in's timers fire.
+class HeadlessHost final
 {
 public:
   struct Options
@@ -33,7 +38,7 @@ public:
     int mVoicesPerNote = 1;
     // Runs on the new instance before the host initialises it (and so before
     // the host is identified), as a host restoring a saved project does.
-    std::function<void(IAudioProcessor&)> mBeforeInitialize;
+    std::function<void(vst3::IAudioProcessor&)> mBeforeInitialize;
   };
 
   struct Edit
@@ -51,7 +56,7 @@ public:
 
   // Creates the factory's first "Audio Module Class" class. Null with a reason
   // in error when the factory has none or creation or set-up fails.
-  static std::unique_ptr<HeadlessHost> Create(IPluginFactory& factory, const Options& options,
+  static std::unique_ptr<HeadlessHost> Create(vst3::IPluginFactory& factory, const Options& options,
                                               std::string* error = nullptr);
   ~HeadlessHost();
 
@@ -92,8 +97,10 @@ public:
   // refuses the set-up; the host then keeps its old one.
   bool Reconfigure(double sampleRate, int blockSize);
 
-  // The UI thread's clock: fires the editor timers due within elapsedMs.
+  // The UI thread's clock: fires the run loop's timers due within elapsedMs.
   int AdvanceUiTime(int elapsedMs);
+  // The host context the plug-in was initialised with (its run loop included).
+  HostApplication& Context() { return *mContext; }
 
   // The project's saved state: the component's state stream as it wrote it.
   // Empty when the plug-in could not save.
@@ -107,31 +114,34 @@ public:
   const NoteLedger& Ledger() const { return mLedger; }
   const std::vector<Edit>& Edits() const { return mEdits; }
   int64_t RefusedEvents() const { return mRefusedEvents; }
-  // True when every output channel held only zeros after the last block.
+  // True when every output channel held only zeros after the last block, and
+  // the plug-in said so with the bus's silence flags.
   bool LastBlockSilent() const { return mLastBlockSilent; }
+  // What the plug-in's process call answered last.
+  vst3::tresult LastProcessResult() const { return mLastProcessResult; }
 
-  IComponent& Component() { return *mComponent; }
-  IAudioProcessor& Processor() { return *mProcessor; }
-  IEditController& Controller() { return *mController; }
+  vst3::IComponent& Component() { return *mComponent; }
+  vst3::IAudioProcessor& Processor() { return *mProcessor; }
+  vst3::IEditController& Controller() { return *mController; }
   double SampleRate() const { return mOptions.mSampleRate; }
   int BlockSize() const { return mOptions.mBlockSize; }
 
 private:
-  HeadlessHost(const Options& options, IComponent* component, IAudioProcessor* processor,
-               IEditController* controller);
+  class EditRecorder;
+
+  HeadlessHost(const Options& options, vst3::IComponent* component);
   bool SetUp(std::string* error);
+  bool SetUpProcessing();
   void SizeBuffers();
-
-  tresult BeginEdit(int32_t id) override;
-  tresult PerformEdit(int32_t id, double normalizedValue) override;
-  tresult EndEdit(int32_t id) override;
-
   void Reanchor();
 
   Options mOptions;
-  IComponent* mComponent = nullptr;
-  IAudioProcessor* mProcessor = nullptr;
-  IEditController* mController = nullptr;
+  Owned<HostApplication> mContext;
+  Owned<EditRecorder> mHandler;
+  Owned<vst3::IComponent> mComponent;
+  Owned<vst3::IAudioProcessor> mProcessor;
+  Owned<vst3::IEditController> mController;
+  bool mInitialized = false;
 
   double mTempo = 120.0;
   bool mPlaying = false;
@@ -141,20 +151,19 @@ private:
   int64_t mAnchorSample = 0;
   int64_t mSampleTime = 0;
 
-  std::vector<ParamValuePoint> mPendingPoints;
-  std::vector<int32_t> mPendingIds;
-  std::vector<MidiMessage> mPendingMidi;
+  Owned<ParameterChanges> mParameterChanges;
+  Owned<EventList> mInputEvents;
+  Owned<EventList> mOutputEvents;
 
-  std::vector<std::vector<double>> mAudio;
-  std::vector<double*> mAudioPointers;
-  std::vector<MidiMessage> mEventStorage;
-  std::vector<ParamValueQueue> mQueues;
+  std::vector<std::vector<float>> mAudio;
+  std::vector<float*> mAudioPointers;
 
   std::vector<TimedMidi> mOutput;
   NoteLedger mLedger;
   std::vector<Edit> mEdits;
   int64_t mRefusedEvents = 0;
   bool mLastBlockSilent = true;
+  vst3::tresult mLastProcessResult = vst3::kResultOk;
 };
 
 } // namespace ostrilon

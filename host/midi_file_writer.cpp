@@ -1,10 +1,7 @@
 #include "host/midi_file_writer.h"
 
-#include "host/file_path.h"
-
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace ostrilon {
 
@@ -73,16 +70,6 @@ std::vector<uint8_t> BuildMidiFile(const std::vector<TimedMidi>& messages, doubl
   PutBigEndian(file, static_cast<uint32_t>(track.size()), 4);
   file.insert(file.end(), track.begin(), track.end());
   return file;
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-  std::ofstream out(NativeFilePath(path), std::ios::binary | std::ios::trunc);
-  if (!out)
-    return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
 }
 
 } // namespace ostrilon

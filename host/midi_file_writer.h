@@ -3,7 +3,6 @@
 #include "host/timed_midi.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace ostrilon {
@@ -12,8 +11,5 @@ namespace ostrilon {
 // message at its time, samples converted to ticks at the given tempo and rate.
 std::vector<uint8_t> BuildMidiFile(const std::vector<TimedMidi>& messages, double tempoBpm, double sampleRate,
                                    int ticksPerQuarterNote = 960);
-
-// Writes the bytes to the file of that UTF-8 path; false when it cannot be written.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace ostrilon

@@ -7,7 +7,7 @@
 
 namespace ostrilon {
 
-MultiInstanceHost::MultiInstanceHost(IPluginFactory& factory)
+MultiInstanceHost::MultiInstanceHost(vst3::IPluginFactory& factory)
   : mFactory(factory)
 {
 }
@@ -101,7 +101,13 @@ void MultiInstanceHost::PostAudio(int instance, std::function<void(HeadlessHost&
 
 void MultiInstanceHost::PostUiTime(int instance, int elapsedMs)
 {
-  At(instance).mUi->Post([elapsedMs] { EditorTimer::RunDueTimers(elapsedMs); });
+  // The job holds its own reference to the instance's run loop, which outlives
+  // an instance destroyed meanwhile; the plug-in's timer leaves the run loop
+  // before the plug-in goes.
+  HostApplication& context = At(instance).mHost->Context();
+  context.addRef();
+  auto runLoop = std::make_shared<Owned<HostApplication>>(&context);
+  At(instance).mUi->Post([runLoop, elapsedMs] { (*runLoop)->AdvanceTime(elapsedMs); });
 }
 
 void MultiInstanceHost::Wait(int instance)

@@ -19,7 +19,7 @@ namespace ostrilon {
 class MultiInstanceHost
 {
 public:
-  explicit MultiInstanceHost(IPluginFactory& factory);
+  explicit MultiInstanceHost(vst3::IPluginFactory& factory);
   // Removes every instance that is left, each on its UI thread.
   ~MultiInstanceHost();
 
@@ -67,7 +67,7 @@ private:
 
   Instance& At(int instance);
 
-  IPluginFactory& mFactory;
+  vst3::IPluginFactory& mFactory;
   std::vector<Instance> mInstances;
 };
 

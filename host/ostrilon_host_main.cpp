@@ -1,21 +1,50 @@
 #include "host/command_line.h"
 #include "host/render_command.h"
-#include "plugin/plugin_factory.h"
+#include "host/vst3_module.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool StandardErrorIsTerminal()
+{
+#if defined(_WIN32)
+  return _isatty(2) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+} // namespace
+
+// ostrilon-host [--plugin <bundle.vst3>] <command> ...
+// The plug-in is the VST 3 bundle given, or the one this build made.
 int main(int argc, char** argv)
 {
-  const std::vector<std::string> args = ostrilon::CommandLineArguments(argc, argv);
-  ostrilon::IPluginFactory* factory = GetPluginFactory();
-  if (!factory)
+  std::vector<std::string> args = ostrilon::CommandLineArguments(argc, argv);
+  std::string bundle = ostrilon::Vst3Module::BuiltBundlePath();
+  if (args.size() >= 2 && args[0] == "--plugin")
   {
-    std::cerr << "ostrilon-host: the plug-in factory could not be built\n";
+    bundle = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h"))
+    std::cout << "ostrilon-host [--plugin BUNDLE.vst3] COMMAND ...   loads the plug-in from the VST 3 bundle given\n"
+                 "                                                   (by default " << bundle << ")\n";
+  std::string error;
+  std::unique_ptr<ostrilon::Vst3Module> module = ostrilon::Vst3Module::Load(bundle, &error);
+  if (!module)
+  {
+    std::cerr << "ostrilon-host: " << error << "\n";
     return 1;
   }
-  const int status = ostrilon::RunHostCommand(args, *factory, std::cout, std::cerr);
-  factory->Release();
-  return status;
+  return ostrilon::RunHostCommand(args, module->Factory(), std::cout, std::cerr, StandardErrorIsTerminal());
 }

@@ -4,13 +4,18 @@
 #include "host/headless_host.h"
 #include "host/midi_file_writer.h"
 #include "host/multi_instance_host.h"
+#include "host/note_ledger.h"
+#include "host/note_voices.h"
+#include "host/output_file.h"
 #include "host/output_path_pattern.h"
+#include "host/parameter_catalog.h"
+#include "host/parameter_settings.h"
+#include "host/render_options.h"
+#include "host/render_progress.h"
+#include "host/render_warnings.h"
 #include "host/state_stream.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,198 +27,23 @@ namespace ostrilon {
 
 namespace {
 
-constexpr int kMaxBlockSize = 8192;
-constexpr double kMaxSampleRate = 1'000'000.0;
-constexpr int64_t kMaxRenderSamples = 100'000'000;
-constexpr int kMaxInstances = 1024;
 // A state document of every parameter is about 13 KB.
 constexpr uintmax_t kMaxStateFileBytes = 16u << 20;
+// Lanes that share a channel may each sound one note, every note-on with its
+// own note-off: the host's ledger allows one voice per lane, and the render
+// then holds each instance's output to what its set-up allows (VoicesPerNote).
+constexpr int kLaneCount = 16;
 
 const char kUsage[] =
-  "usage: ostrilon-host render [--sample-rate HZ] [--block N] [--tempo BPM] [--beats B] [--start PPQ]\n"
-  "                            [--host NAME] [--state FILE] [--set \"NAME=VALUE\"]... [--hold N[,N...]]\n"
-  "                            [--events] [--out FILE.mid] [--save-state FILE]\n"
-  "                            [--instances N]   (several instances in one process; --out and --save-state\n"
-  "                                               then name one file per instance with one %d, as in\n"
-  "                                               out-%d.mid)\n";
-
-struct RenderOptions
-{
-  double mSampleRate = 48000.0;
-  int mBlockSize = 512;
-  double mTempo = 120.0;
-  double mBeats = 16.0;
-  double mStart = 0.0;
-  std::string mHostName = "Headless";
-  std::vector<std::pair<std::string, double>> mSets;
-  std::vector<int> mHeld;
-  bool mEvents = false;
-  std::string mOutPath;
-  // The state document restored before rendering, and where it is saved afterwards.
-  std::string mStatePath;
-  std::string mSaveStatePath;
-  // Set by --instances: one line per instance tells its link group and output lane.
-  bool mReportInstances = false;
-  int mInstances = 1;
-};
-
-class BadInput
-{
-public:
-  explicit BadInput(std::string message) : mMessage(std::move(message)) {}
-  const std::string& Message() const { return mMessage; }
-
-private:
-  std::string mMessage;
-};
-
-std::optional<double> ParseNumber(const std::string& text)
-{
-  if (text.empty())
-    return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
-
-double NumberArgument(const std::string& option, const std::string& text)
-{
-  const std::optional<double> value = ParseNumber(text);
-  if (!value)
-    throw BadInput(option + ": '" + text + "' is not a number");
-  return *value;
-}
-
-double PositiveArgument(const std::string& option, const std::string& text)
-{
-  const double value = NumberArgument(option, text);
-  if (value <= 0.0)
-    throw BadInput(option + ": must be above 0, got " + text);
-  return value;
-}
-
-std::vector<int> ParseHeldNotes(const std::string& text)
-{
-  std::vector<int> notes;
-  std::stringstream list(text);
-  std::string item;
-  while (std::getline(list, item, ','))
-  {
-    const std::optional<double> value = ParseNumber(item);
-    if (!value || *value != std::floor(*value) || *value < 0.0 || *value > 127.0)
-      throw BadInput("--hold: '" + item + "' is not a note number from 0 to 127");
-    notes.push_back(static_cast<int>(*value));
-  }
-  if (notes.empty() || text.back() == ',')
-    throw BadInput("--hold: expects note numbers separated by commas, got '" + text + "'");
-  return notes;
-}
-
-RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
-{
-  RenderOptions options;
-  for (size_t i = 1; i < args.size(); ++i)
-  {
-    const std::string& option = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
-        throw BadInput(option + ": missing value");
-      return args[++i];
-    };
-    if (option == "--sample-rate")
-    {
-      options.mSampleRate = PositiveArgument(option, value());
-      if (options.mSampleRate < 1.0 || options.mSampleRate > kMaxSampleRate)
-        throw BadInput("--sample-rate: must be from 1 to 1000000 Hz, got " + args[i]);
-    }
-    else if (option == "--block")
-    {
-      const double block = PositiveArgument(option, value());
-      if (block != std::floor(block) || block > kMaxBlockSize)
-        throw BadInput("--block: must be a whole number from 1 to " + std::to_string(kMaxBlockSize) + ", got " +
-                       args[i]);
-      options.mBlockSize = static_cast<int>(block);
-    }
-    else if (option == "--tempo")
-      options.mTempo = PositiveArgument(option, value());
-    else if (option == "--beats")
-      options.mBeats = PositiveArgument(option, value());
-    else if (option == "--start")
-      options.mStart = NumberArgument(option, value());
-    else if (option == "--host")
-      options.mHostName = value();
-    else if (option == "--set")
-    {
-      const std::string& assignment = value();
-      const size_t equals = assignment.rfind('=');
-      if (equals == std::string::npos)
-        throw BadInput("--set: expects \"NAME=VALUE\", got '" + assignment + "'");
-      const std::string text = assignment.substr(equals + 1);
-      const std::optional<double> number = ParseNumber(text);
-      if (!number)
-        throw BadInput("--set: value '" + text + "' of '" + assignment.substr(0, equals) + "' is not a number");
-      options.mSets.emplace_back(assignment.substr(0, equals), *number);
-    }
-    else if (option == "--hold")
-      options.mHeld = ParseHeldNotes(value());
-    else if (option == "--events")
-      options.mEvents = true;
-    else if (option == "--out")
-    {
-      options.mOutPath = value();
-      if (options.mOutPath.empty())
-        throw BadInput("--out: missing file name");
-    }
-    else if (option == "--state")
-    {
-      options.mStatePath = value();
-      if (options.mStatePath.empty())
-        throw BadInput("--state: missing file name");
-    }
-    else if (option == "--save-state")
-    {
-      options.mSaveStatePath = value();
-      if (options.mSaveStatePath.empty())
-        throw BadInput("--save-state: missing file name");
-    }
-    else if (option == "--instances")
-    {
-      const double count = PositiveArgument(option, value());
-      if (count != std::floor(count) || count > kMaxInstances)
-        throw BadInput("--instances: must be a whole number from 1 to " + std::to_string(kMaxInstances) + ", got " +
-                       args[i]);
-      options.mInstances = static_cast<int>(count);
-      options.mReportInstances = true;
-    }
-    else
-      throw BadInput("unknown option '" + option + "'");
-  }
-  const auto checkPerInstancePath = [&options](const std::string& name, const std::string& path) {
-    if (path.find('%') != std::string::npos)
-    {
-      if (!OutputPathPattern::Parse(path))
-        throw BadInput(name + ": '" + path + "' must hold exactly one %d (the instance number) and no other %");
-    }
-    else if (!path.empty() && options.mInstances > 1)
-      throw BadInput(name + ": several instances need one %d in the file name for the instance number, got '" +
-                     path + "'");
-  };
-  checkPerInstancePath("--out", options.mOutPath);
-  checkPerInstancePath("--save-state", options.mSaveStatePath);
-  const double samples = std::round(options.mBeats * 60.0 / options.mTempo * options.mSampleRate);
-  if (!(samples <= static_cast<double>(kMaxRenderSamples)))
-    throw BadInput("--beats: the render would be longer than " + std::to_string(kMaxRenderSamples) + " samples");
-  return options;
-}
+  "usage: ostrilon-host render [OPTION]...   render the plug-in's MIDI output (render --help lists the options)\n"
+  "       ostrilon-host params               list every parameter: exact name, kind, range, default, unit\n";
 
 // The plain value of a parameter as the host's edit controller shows it.
 double ControllerPlain(HeadlessHost& host, int id)
 {
-  IEditController& controller = host.Controller();
-  return controller.NormalizedParamToPlain(id, controller.GetParamNormalized(id));
+  vst3::IEditController& controller = host.Controller();
+  const auto param = static_cast<vst3::ParamID>(id);
+  return controller.normalizedParamToPlain(param, controller.getParamNormalized(param));
 }
 
 // The whole of a regular file of at most maxBytes, or nothing.
@@ -233,12 +63,75 @@ std::optional<std::string> ReadSmallFile(const std::string& utf8Path, uintmax_t 
   return text;
 }
 
-int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& out, std::ostream& err)
+// The file names an output option stands for: one per instance with a %d.
+std::vector<std::string> OutputPaths(const std::string& path, int instances)
 {
+  std::vector<std::string> paths;
+  const std::optional<OutputPathPattern> pattern = OutputPathPattern::Parse(path);
+  for (int number = 1; number <= instances && !path.empty(); ++number)
+    paths.push_back(pattern ? pattern->PathFor(number) : path);
+  return paths;
+}
+
+// Each output file can be written, or the first that cannot is named with the system's reason.
+bool CheckOutputFiles(const RenderOptions& options, std::ostream& err)
+{
+  for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--out", options.mOutPath},
+                                     {"--save-state", options.mSaveStatePath}})
+  {
+    for (const std::string& file : OutputPaths(path, options.mInstances))
+    {
+      if (const std::optional<std::string> problem = OutputFileProblem(file))
+      {
+        err << "ostrilon-host: " << option << ": cannot write '" << file << "': " << *problem << "\n";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::string SavedDocument(MultiInstanceHost& rack, int instance)
+{
+  std::vector<uint8_t> stream;
+  rack.OnUiThread(instance, [&stream](HeadlessHost& host) { stream = host.SaveState(); });
+  return DocumentInStateStream(stream).value_or(std::string());
+}
+
+int ListParameters(const std::vector<std::string>& args, vst3::IPluginFactory& factory, std::ostream& out,
+                   std::ostream& err)
+{
+  if (args.size() > 1)
+  {
+    const bool help = args[1] == "--help" || args[1] == "-h";
+    (help ? out : err) << "usage: ostrilon-host params\n"
+                          "Lists every parameter: index, exact name in quotes (every blank counts), kind, range,\n"
+                          "default and unit. Settings (Steps, Mode, ...) number the lanes 0 to 15, the blocks\n"
+                          "(Solo, Transpose, ...) 1 to 16.\n";
+    return help ? 0 : 2;
+  }
+  std::string error;
+  const std::unique_ptr<HeadlessHost> host = HeadlessHost::Create(factory, HeadlessHost::Options{}, &error);
+  if (!host)
+  {
+    err << "ostrilon-host: " << error << "\n";
+    return 1;
+  }
+  PrintParameterTable(out, ParameterCatalog::Read(host->Controller()));
+  return 0;
+}
+
+int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ostream& out, std::ostream& err,
+           bool errIsTerminal)
+{
+  if (!CheckOutputFiles(options, err))
+    return 2;
+
   HeadlessHost::Options hostOptions;
   hostOptions.mHostName = options.mHostName;
   hostOptions.mSampleRate = options.mSampleRate;
   hostOptions.mBlockSize = options.mBlockSize;
+  hostOptions.mVoicesPerNote = kLaneCount;
 
   // Every instance gets its own UI thread and audio thread, as in a DAW.
   MultiInstanceHost rack(factory);
@@ -250,6 +143,29 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
       err << "ostrilon-host: " << error << "\n";
       return 1;
     }
+  }
+
+  const ParameterCatalog catalog = ParameterCatalog::Read(rack.Host(0).Controller());
+  for (const ParameterSetting& setting : options.mSets)
+  {
+    if (!catalog.Find(setting.mName))
+    {
+      err << "ostrilon-host: --set: " << catalog.Unknown(setting.mName) << "\n";
+      return 2;
+    }
+  }
+
+  std::vector<std::string> warnings;
+  if (rack.Count() > 1)
+  {
+    std::vector<std::pair<int, int>> groupAndLane;
+    for (int instance = 0; instance < rack.Count(); ++instance)
+    {
+      HeadlessHost& host = rack.Host(instance);
+      groupAndLane.emplace_back(static_cast<int>(ControllerPlain(host, host.FindParameter("Link group"))),
+                                static_cast<int>(ControllerPlain(host, host.FindParameter("Output lane"))));
+    }
+    warnings = SharedLaneWarnings(groupAndLane);
   }
 
   // The saved project's state reaches every instance on its UI thread, as a
@@ -274,22 +190,38 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
     }
   }
 
-  std::vector<int> setIds;
-  for (const auto& [name, plain] : options.mSets)
+  // The --set values reach each instance as one state: its own with those
+  // values in place, restored before any link group is joined.
+  std::map<std::string, double> requested;
+  if (!options.mSets.empty())
   {
-    const int id = rack.Host(0).FindParameter(name);
-    if (id < 0)
+    for (int instance = 0; instance < rack.Count(); ++instance)
     {
-      err << "ostrilon-host: --set: unknown parameter '" << name << "'\n";
-      return 2;
+      const std::optional<std::string> document = DocumentWithSettings(SavedDocument(rack, instance), options.mSets);
+      bool restored = false;
+      if (document)
+        rack.OnUiThread(instance,
+                        [&](HeadlessHost& host) { restored = host.RestoreState(StateStreamForDocument(*document)); });
+      if (!restored)
+      {
+        err << "ostrilon-host: --set: the plug-in did not take the values as a state\n";
+        return 1;
+      }
+      if (instance == 0)
+        requested = ValuesInDocument(*document);
     }
-    setIds.push_back(id);
   }
+  const std::map<std::string, double> values = ValuesInDocument(SavedDocument(rack, 0));
+  for (const std::string& line : ExplainSettingChanges(options.mSets, catalog, requested, values))
+    err << "ostrilon-host: " << line << "\n";
+  for (const std::string& line : HeldNoteWarnings(values, options.mHeld, rack.Count() == 1))
+    warnings.push_back(line);
+  for (const std::string& line : warnings)
+    err << "ostrilon-host: " << line << "\n";
+
   for (int instance = 0; instance < rack.Count(); ++instance)
   {
     rack.OnAudioThread(instance, [&](HeadlessHost& host) {
-      for (size_t i = 0; i < setIds.size(); ++i)
-        host.SetParameterPlain(setIds[i], options.mSets[i].second);
       for (int note : options.mHeld)
         host.SendMidi(0, 0x90, static_cast<uint8_t>(note), 100);
       host.SetTempo(options.mTempo);
@@ -300,7 +232,8 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
 
   // All instances render in step; between blocks their UI threads catch up
   // with the time that passed, so the editor timers (and link groups) run.
-  const int64_t samples = static_cast<int64_t>(std::round(options.mBeats * 60.0 / options.mTempo * options.mSampleRate));
+  const int64_t samples = options.Samples();
+  RenderProgress progress(err, errIsTerminal, samples);
   int64_t done = 0;
   int64_t uiMs = 0;
   while (done < samples)
@@ -314,14 +247,17 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
       rack.AdvanceAllUiTime(static_cast<int>(nowMs - uiMs));
       uiMs = nowMs;
     }
+    progress.Update(done);
   }
+  progress.Finish();
   // Stopping the transport releases whatever still sounds, at the render's end.
   for (int instance = 0; instance < rack.Count(); ++instance)
     rack.OnAudioThread(instance, [](HeadlessHost& host) { host.SetPlaying(false); });
   rack.ProcessAllBlocks(1);
 
-  const std::optional<OutputPathPattern> pattern = OutputPathPattern::Parse(options.mOutPath);
-  const std::optional<OutputPathPattern> statePattern = OutputPathPattern::Parse(options.mSaveStatePath);
+  const int voicesPerNote = VoicesPerNote(values);
+  const std::vector<std::string> outPaths = OutputPaths(options.mOutPath, rack.Count());
+  const std::vector<std::string> statePaths = OutputPaths(options.mSaveStatePath, rack.Count());
   const bool several = rack.Count() > 1;
   int status = 0;
   int noteOns = 0;
@@ -335,8 +271,10 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
     int ons = 0;
     int offs = 0;
     int ccs = 0;
+    NoteLedger ledger(voicesPerNote);
     for (const TimedMidi& message : host.Output())
     {
+      ledger.Feed(message);
       ons += message.IsNoteOn() ? 1 : 0;
       offs += message.IsNoteOff() ? 1 : 0;
       ccs += message.IsController() ? 1 : 0;
@@ -359,28 +297,31 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
           << " note-ons, " << offs << " note-offs, " << ccs << " controller messages\n";
     }
 
-    if (!options.mOutPath.empty())
+    if (!outPaths.empty())
     {
-      const std::string path = pattern ? pattern->PathFor(number) : options.mOutPath;
-      if (!WriteFileBytes(path, BuildMidiFile(host.Output(), options.mTempo, options.mSampleRate)))
+      const std::string& path = outPaths[static_cast<size_t>(instance)];
+      if (const std::optional<std::string> problem =
+            WriteOutputFile(path, BuildMidiFile(host.Output(), options.mTempo, options.mSampleRate)))
       {
-        err << "ostrilon-host: cannot write '" << path << "'\n";
+        err << "ostrilon-host: --out: cannot write '" << path << "': " << *problem << "\n";
         status = 1;
       }
     }
-    if (!options.mSaveStatePath.empty())
+    if (!statePaths.empty())
     {
-      const std::string path = statePattern ? statePattern->PathFor(number) : options.mSaveStatePath;
-      std::vector<uint8_t> stream;
-      rack.OnUiThread(instance, [&stream](HeadlessHost& onUi) { stream = onUi.SaveState(); });
-      const std::optional<std::string> document = DocumentInStateStream(stream);
-      if (!document || !WriteFileBytes(path, std::vector<uint8_t>(document->begin(), document->end())))
+      const std::string& path = statePaths[static_cast<size_t>(instance)];
+      const std::string document = SavedDocument(rack, instance);
+      const std::optional<std::string> problem =
+        document.empty() ? std::optional<std::string>("the plug-in saved no state")
+                         : WriteOutputFile(path, std::vector<uint8_t>(document.begin(), document.end()));
+      if (problem)
       {
-        err << "ostrilon-host: cannot write the state to '" << path << "'\n";
+        err << "ostrilon-host: --save-state: cannot write '" << path << "': " << *problem << "\n";
         status = 1;
       }
     }
-    for (const std::string& violation : host.Ledger().Violations())
+    ledger.ExpectNothingSounding(host.SampleTime());
+    for (const std::string& violation : ledger.Violations())
     {
       err << "ostrilon-host: " << who << "note ledger: " << violation << "\n";
       status = 1;
@@ -404,13 +345,16 @@ int Render(const RenderOptions& options, IPluginFactory& factory, std::ostream& 
 
 } // namespace
 
-int RunHostCommand(const std::vector<std::string>& args, IPluginFactory& factory, std::ostream& out, std::ostream& err)
+int RunHostCommand(const std::vector<std::string>& args, vst3::IPluginFactory& factory, std::ostream& out,
+                   std::ostream& err, bool errIsTerminal)
 {
-  if (args.empty() || args[0] == "--help" || args[0] == "-h")
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
   {
     (args.empty() ? err : out) << kUsage;
     return args.empty() ? 2 : 0;
   }
+  if (args[0] == "params")
+    return ListParameters(args, factory, out, err);
   if (args[0] != "render")
   {
     err << "ostrilon-host: unknown command '" << args[0] << "'\n" << kUsage;
@@ -418,7 +362,13 @@ int RunHostCommand(const std::vector<std::string>& args, IPluginFactory& factory
   }
   try
   {
-    return Render(ParseRenderOptions(args), factory, out, err);
+    const RenderOptions options = ParseRenderOptions(args);
+    if (options.mHelp)
+    {
+      out << kRenderUsage;
+      return 0;
+    }
+    return Render(options, factory, out, err, errIsTerminal);
   }
   catch (const BadInput& bad)
   {

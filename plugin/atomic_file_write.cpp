@@ -37,8 +37,9 @@ unsigned ProcessId()
 // picks at the same time: process id and a counter.
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& target)
 {
-  const std::string suffix =
-    "." + std::to_string(ProcessId()) + "-" + std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
+  std::string suffix = ".";
+  suffix.append(std::to_string(ProcessId())).append("-");
+  suffix.append(std::to_string(gTemporaryCounter.fetch_add(1))).append(".tmp");
   std::filesystem::path name = std::filesystem::path(".") += target.filename();
   name += suffix;
   return target.parent_path() / name;

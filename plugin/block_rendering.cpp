@@ -1,50 +1,26 @@
 #include "plugin/vaskor_ostrilon.h"
 
+#include "engine/block_preparation.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace ostrilon {
-
-namespace {
-
-uint32_t LimitToSteps(uint32_t mask, int32_t steps) OSTRILON_NONBLOCKING
-{
-  if (steps <= 0)
-    return 0;
-  if (steps >= 32)
-    return mask;
-  return mask & ((uint32_t{1} << steps) - 1);
-}
-
-uint32_t Halves(int32_t low, int32_t high) OSTRILON_NONBLOCKING
-{
-  return static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 16;
-}
-
-} // namespace
 
 void VaskorOstrilon::RenderBlock(double** inputs, double** outputs, int frames) OSTRILON_NONBLOCKING
 {
   (void)inputs;
 
-  // Block set-up: silence, transport, solo and output lane, every lane's clock,
-  // masks and arming.
+  // Block set-up: silence, rebuilds left from another thread, transport, solo
+  // and output lane, every lane's clock, masks and arming.
   for (int channel = 0; outputs && channel < ConnectedOutputCount(); ++channel)
   {
     if (outputs[channel])
       std::fill(outputs[channel], outputs[channel] + frames, 0.0);
   }
+  mEngine.CompletePendingRebuilds();
 
   const HostTransport& transport = GetTransport();
-  const double position = transport.mMusicalPosition;
-  // A block has a clock only with a usable samples-per-beat (a whole number
-  // from 1 to the int32 limit: no tempo, one that is not finite or one so slow
-  // that a beat overflows 32 bits gives none) and a finite position.
-  int32_t samplesPerBeat = SamplesPerBeatFromHost(HostSamplesPerBeat());
-  if (!std::isfinite(position))
-    samplesPerBeat = 0;
-  const bool hasClock = samplesPerBeat > 0;
   mHostTempo.exchange(transport.mTempo);
   mHostRunning.exchange(transport.mRunning);
 
@@ -53,11 +29,24 @@ void VaskorOstrilon::RenderBlock(double** inputs, double** outputs, int frames) 
   if (outputLane != mLastOutputLane)
     ReleaseOutputLane(outputLane);
 
-  for (int lane = 0; lane < kLaneCount; ++lane)
-    SetUpLane(lane, hasClock ? position : 0.0, samplesPerBeat, transport.mRunning, soloMask);
+  const BlockClock clock{transport.mMusicalPosition, transport.mPositionValid, HostSamplesPerBeat(), transport.mRunning};
+  const PreparedBlock block = PrepareLanesForBlock(mEngine, clock, frames, soloMask);
 
-  // Per-sample loop: LFO, modulation, clock tick and drain of every lane.
-  for (int32_t offset = 0; offset < frames; ++offset)
+  // Per-sample loop; after a count-in the waiting lanes arm on the downbeat's sample.
+  const int32_t downbeat = block.mDownbeatOffset >= 0 ? block.mDownbeatOffset : frames;
+  RenderSamples(0, downbeat, block.mSamplesPerBeat > 0, outputLane);
+  if (downbeat < frames)
+  {
+    ArmLanesAtDownbeat(mEngine, block.mLanesAtDownbeat);
+    RenderSamples(downbeat, frames, true, outputLane);
+  }
+  // Drain of a block without samples: what the set-up queued waits for the next block.
+}
+
+void VaskorOstrilon::RenderSamples(int32_t from, int32_t to, bool hasClock, int32_t outputLane) OSTRILON_NONBLOCKING
+{
+  // Every lane, every sample: LFO, modulation, clock tick and drain.
+  for (int32_t offset = from; offset < to; ++offset)
   {
     for (int lane = 0; lane < kLaneCount; ++lane)
     {
@@ -72,7 +61,6 @@ void VaskorOstrilon::RenderBlock(double** inputs, double** outputs, int frames) 
       DrainLane(lane, outputLane == 0 || outputLane == lane + 1);
     }
   }
-  // Drain of a block without samples: what the set-up queued waits for the next block.
 }
 
 void VaskorOstrilon::ReleaseOutputLane(int32_t outputLane) OSTRILON_NONBLOCKING
@@ -85,29 +73,6 @@ void VaskorOstrilon::ReleaseOutputLane(int32_t outputLane) OSTRILON_NONBLOCKING
     DrainLane(lane, mLastOutputLane == 0 || mLastOutputLane == lane + 1);
   }
   mLastOutputLane = outputLane;
-}
-
-void VaskorOstrilon::SetUpLane(int lane, double position, int32_t samplesPerBeat, bool running, int32_t soloMask)
-  OSTRILON_NONBLOCKING
-{
-  SequencerLane& sequencerLane = mEngine.GetLane(lane);
-  sequencerLane.SetBeatPosition(position);
-  if (samplesPerBeat > 0)
-    sequencerLane.SetSamplesPerBeat(samplesPerBeat);
-
-  const bool custom = mEngine.mCustomPattern[lane].load();
-  const uint32_t stepMask = custom ? Halves(mEngine.mCustomMaskLow[lane].load(), mEngine.mCustomMaskHigh[lane].load())
-                                   : static_cast<uint32_t>(mEngine.mHitMask[lane].load());
-  sequencerLane.mCustom = custom;
-  sequencerLane.mStepMask = static_cast<int32_t>(LimitToSteps(stepMask, mEngine.mSteps[lane].load()));
-  sequencerLane.mAccentMask =
-    static_cast<int32_t>(Halves(mEngine.mAccentMaskLow[lane].load(), mEngine.mAccentMaskHigh[lane].load()));
-
-  const bool soloAllows = soloMask == 0 || (soloMask & (int32_t{1} << lane)) != 0;
-  if (samplesPerBeat > 0 && running && mEngine.mSequenceOn[lane].load() && soloAllows && position >= 0.0)
-    sequencerLane.ArmLane();
-  else
-    sequencerLane.StopLane();
 }
 
 void VaskorOstrilon::DrainLane(int lane, bool forward) OSTRILON_NONBLOCKING

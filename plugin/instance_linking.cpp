@@ -12,8 +12,8 @@ void VaskorOstrilon::HandleHostLookup()
     return;
   const LinkAssignment assignment =
     AssignLinkGroup(mLinkNode, host == kHostAbletonLive, mStateRestored.load(),
-                    TruncateValueToInt(ParamValue(kLinkGroup), 0, kLinkGroupCount),
-                    TruncateValueToInt(ParamValue(kOutputLane), 0, kLinkLaneCount));
+                    TruncateToRange(ParamValue(kLinkGroup), 0, kLinkGroupCount),
+                    TruncateToRange(ParamValue(kOutputLane), 0, kLinkLaneCount));
   if (!assignment.mAssigned)
     return;
   // The host learns the new values from its edit controller, not as edits.

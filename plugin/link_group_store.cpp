@@ -101,7 +101,7 @@ void LinkGroupMember::SyncLinkGroup()
   if (mLinkReattach.exchange(false))
     DetachLinkSlot();
 
-  int group = TruncateValueToInt(LinkGroupValue(), 0, kLinkGroupCount + 1);
+  int group = TruncateToRange(LinkGroupValue(), 0, kLinkGroupCount + 1);
   if (group > kLinkGroupCount)
     group = 0;
   const int wanted = group - 1;

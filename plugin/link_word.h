@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/numeric_conversion.h"
 #include "plugin/link_group_node.h"
 
 #include <cstdint>
@@ -13,23 +14,11 @@ inline constexpr int kLinkLaneCount = 16;
 inline constexpr int kLinkGroupShift = 5;
 inline constexpr int32_t kLinkLaneBits = (1 << kLinkGroupShift) - 1;
 
-// A parameter value truncated toward zero and kept inside [lo, hi]. A value
-// that is not a number gives lo, so a corrupt value can never make the
-// conversion to int undefined.
-inline int TruncateValueToInt(double value, int lo, int hi)
-{
-  if (!(value >= static_cast<double>(lo)))
-    return lo;
-  if (value >= static_cast<double>(hi))
-    return hi;
-  return static_cast<int>(value);
-}
-
 // The word formed from the plain "Output lane" and "Link group" values.
 inline int32_t LinkWordFromValues(double outputLane, double linkGroup)
 {
-  return MakeLinkWord(TruncateValueToInt(outputLane, 0, kLinkLaneCount),
-                      TruncateValueToInt(linkGroup, 0, kLinkGroupCount));
+  return MakeLinkWord(TruncateToRange(outputLane, 0, kLinkLaneCount),
+                      TruncateToRange(linkGroup, 0, kLinkGroupCount));
 }
 
 inline constexpr int LinkWordLane(int32_t word) { return static_cast<int>(word & kLinkLaneBits); }

@@ -2,7 +2,7 @@
 
 namespace ostrilon {
 
-void VaskorOstrilon::HandleMidiInput(const MidiMessage& message)
+void VaskorOstrilon::HandleMidiInput(const MidiMessage& message) OSTRILON_NONBLOCKING
 {
   const int kind = message.mStatus & 0xF0;
   const bool validNote = message.mData1 < 128;
@@ -21,16 +21,17 @@ void VaskorOstrilon::HandleMidiInput(const MidiMessage& message)
   }
 
   // Held notes, whatever the channel. A note number beyond 127 is no note.
+  bool heldNotesChanged = false;
   if (validNote)
   {
     if (kind == 0x80 || (kind == 0x90 && message.mData2 == 0))
-      mEngine.RemoveHeldNote(message.mData1);
+      heldNotesChanged = mEngine.RemoveHeldNote(message.mData1);
     else if (kind == 0x90)
-      mEngine.AddHeldNote(message.mData1);
+      heldNotesChanged = mEngine.AddHeldNote(message.mData1);
   }
 
-  for (int lane = 0; lane < kLaneCount; ++lane)
-    mEngine.RebuildLane(lane);
+  // Every message may change the lanes' patterns; the engine rebuilds what it can have changed.
+  mEngine.RebuildAfterMidiInput(heldNotesChanged);
 }
 
 } // namespace ostrilon

@@ -1,20 +1,13 @@
 #include "plugin/vaskor_ostrilon.h"
 
+#include "engine/numeric_conversion.h"
+
 #include <cmath>
 #include <cstdint>
 
 namespace ostrilon {
 
 namespace {
-
-// A parameter value truncated toward zero. Parameter values are finite and
-// inside their ranges; anything else maps to 0 rather than to an undefined conversion.
-int32_t IntOf(double value)
-{
-  if (!(value > -2147483648.0 && value < 2147483648.0))
-    return 0;
-  return static_cast<int32_t>(value);
-}
 
 bool IsOn(double value)
 {
@@ -32,8 +25,8 @@ void VaskorOstrilon::HandleParameterChange(int index)
 {
   if (index == kLinkGroup || index == kOutputLane)
   {
-    const int32_t outputLane = IntOf(ParamValue(kOutputLane));
-    mLinkNode.mLinkWord.exchange(MakeLinkWord(outputLane, IntOf(ParamValue(kLinkGroup))));
+    const int32_t outputLane = TruncateToInt32(ParamValue(kOutputLane));
+    mLinkNode.mLinkWord.exchange(MakeLinkWord(outputLane, TruncateToInt32(ParamValue(kLinkGroup))));
     if (index == kOutputLane)
       mOutputLane.exchange(outputLane);
     return;
@@ -58,10 +51,10 @@ void VaskorOstrilon::ApplyParamToEngine(int index)
       const double beats = ParamValue(LaneParam(lane, kLaneBeats));
       if (beats > value)
         CorrectParameter(index, beats);
-      mEngine.SetSteps(lane, IntOf(ParamValue(index)));
+      mEngine.SetSteps(lane, TruncateToInt32(ParamValue(index)));
       // The engine limits Shift to Steps when Shift is set; give it the Shift
       // parameter again so the rotation follows the control once Steps allows it.
-      const int32_t shift = IntOf(ParamValue(LaneParam(lane, kLaneShift)));
+      const int32_t shift = TruncateToInt32(ParamValue(LaneParam(lane, kLaneShift)));
       if (mEngine.mShift[lane].load() != shift)
         mEngine.SetShift(lane, shift);
       break;
@@ -71,7 +64,7 @@ void VaskorOstrilon::ApplyParamToEngine(int index)
       const double steps = ParamValue(LaneParam(lane, kLaneSteps));
       if (value > steps)
         CorrectParameter(index, steps);
-      mEngine.SetBeats(lane, IntOf(ParamValue(index)));
+      mEngine.SetBeats(lane, TruncateToInt32(ParamValue(index)));
       break;
     }
     case kLaneShift:
@@ -79,17 +72,17 @@ void VaskorOstrilon::ApplyParamToEngine(int index)
       const double steps = ParamValue(LaneParam(lane, kLaneSteps));
       if (value > steps)
         CorrectParameter(index, steps);
-      mEngine.SetShift(lane, IntOf(ParamValue(index)));
+      mEngine.SetShift(lane, TruncateToInt32(ParamValue(index)));
       break;
     }
-    case kLaneChannel: mEngine.SetChannel(lane, IntOf(value) - 1); break;
+    case kLaneChannel: mEngine.SetChannel(lane, TruncateToInt32(value) - 1); break;
     case kLaneMode:
-      SetLaneNoteModeBit(lane, IntOf(value) == 0);
-      mEngine.SetMode(lane, IntOf(value));
+      SetLaneNoteModeBit(lane, TruncateToInt32(value) == 0);
+      mEngine.SetMode(lane, TruncateToInt32(value));
       break;
-    case kLaneRate: mEngine.SetRate(lane, IntOf(value)); break;
-    case kLaneMsgNum: mEngine.SetMessageNumber(lane, IntOf(value)); break;
-    case kLaneMsgVal: mEngine.SetMessageValue(lane, IntOf(value)); break;
+    case kLaneRate: mEngine.SetRate(lane, TruncateToInt32(value)); break;
+    case kLaneMsgNum: mEngine.SetMessageNumber(lane, TruncateToInt32(value)); break;
+    case kLaneMsgVal: mEngine.SetMessageValue(lane, TruncateToInt32(value)); break;
     case kLaneMsgLen: mEngine.SetMessageLength(lane, value / 100.0); break;
     case kLaneLFOSpeed: mLfo[static_cast<size_t>(lane)].SetFrequency(value); break;
     case kLaneLFOAmount: mLfoAmount[static_cast<size_t>(lane)].store(value / 100.0); break;
@@ -109,23 +102,23 @@ void VaskorOstrilon::ApplyParamToEngine(int index)
     else
       mEngine.mSoloMask.fetch_and(~bit);
     break;
-  case kStepMaskLowStart: mEngine.mCustomMaskLow[lane].exchange(IntOf(value) & 0xFFFF); break;
-  case kStepMaskHighStart: mEngine.mCustomMaskHigh[lane].exchange(IntOf(value) & 0xFFFF); break;
+  case kStepMaskLowStart: mEngine.mCustomMaskLow[lane].exchange(TruncateToInt32(value) & 0xFFFF); break;
+  case kStepMaskHighStart: mEngine.mCustomMaskHigh[lane].exchange(TruncateToInt32(value) & 0xFFFF); break;
   case kCustomPatternStart:
     if (IsOn(value))
       CorrectParameter(kCustomStoredStart + lane, 1.0);
     mEngine.mCustomPattern[lane].exchange(IsOn(value));
     break;
-  case kAccentMaskLowStart: mEngine.mAccentMaskLow[lane].exchange(IntOf(value) & 0xFFFF); break;
-  case kAccentMaskHighStart: mEngine.mAccentMaskHigh[lane].exchange(IntOf(value) & 0xFFFF); break;
+  case kAccentMaskLowStart: mEngine.mAccentMaskLow[lane].exchange(TruncateToInt32(value) & 0xFFFF); break;
+  case kAccentMaskHighStart: mEngine.mAccentMaskHigh[lane].exchange(TruncateToInt32(value) & 0xFFFF); break;
   case kCustomStoredStart:
     if (IsOn(ParamValue(kCustomPatternStart + lane)))
       CorrectParameter(index, 1.0);
     break;
-  case kTransposeStart: mEngine.SetTranspose(lane, IntOf(value)); break;
+  case kTransposeStart: mEngine.SetTranspose(lane, TruncateToInt32(value)); break;
   case kLFOMinStart:
   case kLFOMaxStart:
-    mEngine.SetLfoRange(lane, IntOf(ParamValue(kLFOMinStart + lane)), IntOf(ParamValue(kLFOMaxStart + lane)));
+    mEngine.SetLfoRange(lane, TruncateToInt32(ParamValue(kLFOMinStart + lane)), TruncateToInt32(ParamValue(kLFOMaxStart + lane)));
     break;
   default: break;
   }

@@ -5,6 +5,7 @@
 #include "plugin/vaskor_ostrilon.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -21,28 +22,29 @@ void CopyText(char (&target)[N], const char* text)
   std::snprintf(target, N, "%s", text);
 }
 
-PFactoryInfo MakeFactoryInfo()
+vst3::PFactoryInfo MakeFactoryInfo()
 {
-  PFactoryInfo info;
-  CopyText(info.mVendor, kMakerName);
-  CopyText(info.mUrl, kMakerUrl);
-  CopyText(info.mEmail, kMakerEmail);
-  info.mFlags = PFactoryInfo::kUnicode;
+  vst3::PFactoryInfo info{};
+  CopyText(info.vendor, kMakerName);
+  CopyText(info.url, kMakerUrl);
+  CopyText(info.email, kMakerEmail);
+  info.flags = vst3::PFactoryInfo::kUnicode;
   return info;
 }
 
-PClassInfo2 MakeClassInfo()
+vst3::PClassInfo2 MakeClassInfo()
 {
-  PClassInfo2 info;
-  info.mCid = PluginClassId();
-  info.mCardinality = PClassInfo2::kManyInstances;
-  CopyText(info.mCategory, "Audio Module Class");
-  CopyText(info.mName, kPluginName);
-  info.mClassFlags = 2; // simple mode supported
-  CopyText(info.mSubCategories, "Instrument");
-  CopyText(info.mVendor, "");
-  CopyText(info.mVersion, kVersionText);
-  CopyText(info.mSdkVersion, "VST 3.7.12");
+  vst3::PClassInfo2 info{};
+  const ClassId cid = PluginClassId();
+  std::memcpy(info.cid, cid.data(), cid.size());
+  info.cardinality = vst3::PClassInfo::kManyInstances;
+  CopyText(info.category, vst3::kVstAudioEffectClass);
+  CopyText(info.name, kPluginName);
+  info.classFlags = vst3::kSimpleModeSupported;
+  CopyText(info.subCategories, "Instrument");
+  CopyText(info.vendor, "");
+  CopyText(info.version, kVersionText);
+  CopyText(info.sdkVersion, "VST 3.7.12");
   return info;
 }
 
@@ -74,16 +76,16 @@ VaskorOstrilon* CreatePluginObject(const InstanceInfo& info)
   return new VaskorOstrilon(info);
 }
 
-FUnknown* CreateVst3Instance(void* context)
+vst3::FUnknown* CreateVst3Instance(void* context)
 {
   (void)context;
   VaskorOstrilon* plugin = CreatePluginObject(InstanceInfo{});
-  return static_cast<IAudioProcessor*>(plugin);
+  return static_cast<vst3::IAudioProcessor*>(plugin);
 }
 
 } // namespace ostrilon
 
-ostrilon::IPluginFactory* GetPluginFactory()
+ostrilon::vst3::IPluginFactory* OSTRILON_VST3_CALL GetPluginFactory()
 {
   using namespace ostrilon;
   try

@@ -17,11 +17,11 @@ ClassId PluginClassId();
 VaskorOstrilon* CreatePluginObject(const InstanceInfo& info);
 
 // The factory's creation function: the new object's audio processor interface.
-FUnknown* CreateVst3Instance(void* context);
+vst3::FUnknown* CreateVst3Instance(void* context);
 
 } // namespace ostrilon
 
 // The module's entry point for VST 3 hosts. The first call creates the factory
 // and registers the plug-in class; every later call adds a reference to the same
 // factory. Never throws; null when the factory could not be built.
-extern "C" OSTRILON_EXPORT ostrilon::IPluginFactory* GetPluginFactory();
+extern "C" OSTRILON_EXPORT ostrilon::vst3::IPluginFactory* OSTRILON_VST3_CALL GetPluginFactory();

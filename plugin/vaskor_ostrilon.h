@@ -52,7 +52,7 @@ public:
 
   // Processing (audio thread, except ResetProcessing).
   void RenderBlock(double** inputs, double** outputs, int frames) OSTRILON_NONBLOCKING override;
-  void HandleMidiInput(const MidiMessage& message) override;
+  void HandleMidiInput(const MidiMessage& message) OSTRILON_NONBLOCKING override;
   void ResetProcessing() override;
 
   // The host's saved state: every parameter's plain value by name (the host's
@@ -129,8 +129,7 @@ private:
 
   // Block rendering steps.
   void ReleaseOutputLane(int32_t outputLane) OSTRILON_NONBLOCKING;
-  void SetUpLane(int lane, double position, int32_t samplesPerBeat, bool running, int32_t soloMask)
-    OSTRILON_NONBLOCKING;
+  void RenderSamples(int32_t from, int32_t to, bool hasClock, int32_t outputLane) OSTRILON_NONBLOCKING;
   void DrainLane(int lane, bool forward) OSTRILON_NONBLOCKING;
   void SoundingNoteFilter(int lane, const MidiMessage& message) OSTRILON_NONBLOCKING;
 };

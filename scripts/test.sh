@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite: the plain build, AddressSanitizer with
+# Builds and runs every test suite: the plain build (with the session test in
+# Debian's Ardour, label realhost), AddressSanitizer with
 # UndefinedBehaviorSanitizer, ThreadSanitizer (concurrency tests) and
 # RealtimeSanitizer (audio-thread tests); then a short run of every fuzz target
 # on its seed corpus and a few seconds of the soak.
@@ -7,12 +8,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
+# Every tree compiles through ccache: the suites share most sources, and a
+# second run rebuilds only what changed.
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 suite() { # name, ctest label filter or "", cmake arguments...
   local name=$1 label=$2
   shift 2
   echo "=== $name ==="
-  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "${launcher[@]}" "$@" >/dev/null
   cmake --build "build/$name" -j "$jobs"
   local filter=()
   [ -z "$label" ] || filter=(-L "$label")
@@ -28,7 +32,7 @@ suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-
 # inputs from a fixed seed; new inputs go to a scratch folder, never into the
 # corpus kept in the repository.
 echo "=== fuzz ==="
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_SANITIZER=fuzzer \
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "${launcher[@]}" -DOSTRILON_SANITIZER=fuzzer \
   -DCMAKE_CXX_COMPILER=clang++-22 >/dev/null
 cmake --build build/fuzz --target fuzz_targets -j "$jobs"
 fuzz_runs=${OSTRILON_FUZZ_RUNS:-1000}
@@ -60,8 +64,11 @@ for tool in x86_64-w64-mingw32-g++-posix "$wine64" "$wineserver"; do
 done
 # Optimised as the other suites, without debug information: nobody debugs
 # these programs here, and it would double the time to link them.
+# The plain suite's host program renders the demo that the Windows one must
+# render alike.
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOSTRILON_WERROR=ON >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOSTRILON_WERROR=ON "${launcher[@]}" \
+  -DOSTRILON_LINUX_HOST="$PWD/build/plain/host/ostrilon-host" >/dev/null
 cmake --build build/windows -j "$jobs"
 mkdir -p "$scratch/wine/home"
 (

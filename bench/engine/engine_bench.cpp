@@ -4,6 +4,7 @@
 // irreducible per-sample work (the LFO recurrence and a position step per lane).
 // Also times the rebuild of all 16 lanes that follows every MIDI input message.
 
+#include "engine/block_preparation.h"
 #include "engine/euclidean_sequencer.h"
 #include "engine/lfo.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 namespace ostrilon {
 namespace {
@@ -19,9 +21,9 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr int kBlockSize = 512;
 constexpr int32_t kSamplesPerBeat = 24000; // 120 BPM
-constexpr double kAudioSeconds = 60.0;
-constexpr int kBlocks = static_cast<int>(kAudioSeconds * kSampleRate / kBlockSize);
-constexpr int kRepeats = 7;
+double kAudioSeconds = 60.0; // --short: 5
+int kBlocks = static_cast<int>(kAudioSeconds * kSampleRate / kBlockSize);
+int kRepeats = 7;               // --short: 3
 
 using Clock = std::chrono::steady_clock;
 
@@ -81,28 +83,9 @@ struct Rig
 
   void RenderBlock()
   {
-    // Block set-up.
-    const double position = static_cast<double>(mSample) / kSamplesPerBeat;
-    const int32_t solo = mEngine.mSoloMask.load();
-    for (int lane = 0; lane < kLaneCount; ++lane)
-    {
-      const auto i = static_cast<size_t>(lane);
-      SequencerLane& target = mEngine.GetLane(lane);
-      target.SetBeatPosition(position);
-      target.SetSamplesPerBeat(kSamplesPerBeat);
-      const bool custom = mEngine.mCustomPattern[i].load();
-      uint32_t mask = custom ? static_cast<uint32_t>(mEngine.mCustomMaskLow[i].load()) | static_cast<uint32_t>(mEngine.mCustomMaskHigh[i].load()) << 16
-                             : static_cast<uint32_t>(mEngine.mHitMask[i].load());
-      const int32_t steps = mEngine.mSteps[i].load();
-      mask = steps <= 0 ? 0 : steps >= 32 ? mask : mask & ((1u << steps) - 1u);
-      target.mCustom = custom;
-      target.mStepMask = static_cast<int32_t>(mask);
-      target.mAccentMask = static_cast<int32_t>(static_cast<uint32_t>(mEngine.mAccentMaskLow[i].load()) | static_cast<uint32_t>(mEngine.mAccentMaskHigh[i].load()) << 16);
-      if (mEngine.mSequenceOn[i].load() && (solo == 0 || (solo >> lane & 1) != 0) && position >= 0.0)
-        target.ArmLane();
-      else
-        target.StopLane();
-    }
+    // Block set-up, as block rendering does it.
+    const BlockClock clock{static_cast<double>(mSample) / kSamplesPerBeat, true, kSamplesPerBeat, true};
+    PrepareLanesForBlock(mEngine, clock, kBlockSize, mEngine.mSoloMask.load());
     // Sample loop.
     for (int32_t offset = 0; offset < kBlockSize; ++offset)
     {
@@ -205,10 +188,11 @@ double TimeFloor(Figures& best)
   return floor->Checksum();
 }
 
-// Microseconds per MIDI input message: one held-note change and the rebuild of
-// all 16 lanes.
+// Microseconds per MIDI input message, as the plug-in handles one: the
+// held-note change and the rebuild of what it can have changed. Every note
+// message changes the held notes; controllers change none.
 template <typename Setup>
-double TimeMidiInputRebuild(Setup setup)
+double TimeMidiInputRebuild(Setup setup, bool notes)
 {
   constexpr int kMessages = 20000;
   auto rig = std::make_unique<Rig>();
@@ -219,13 +203,12 @@ double TimeMidiInputRebuild(Setup setup)
     const auto start = Clock::now();
     for (int message = 0; message < kMessages; ++message)
     {
-      const auto note = static_cast<int32_t>(60 + message % 16);
-      if (message % 2 == 0)
-        rig->mEngine.RemoveHeldNote(note);
-      else
-        rig->mEngine.AddHeldNote(note);
-      for (int lane = 0; lane < kLaneCount; ++lane)
-        rig->mEngine.RebuildLane(lane);
+      // A note beyond the held ones is pressed, then released.
+      const auto note = static_cast<int32_t>(80 + message / 2 % 16);
+      bool changed = false;
+      if (notes)
+        changed = message % 2 == 0 ? rig->mEngine.AddHeldNote(note) : rig->mEngine.RemoveHeldNote(note);
+      rig->mEngine.RebuildAfterMidiInput(changed);
     }
     best = std::min(best, SecondsSince(start) * 1e6 / kMessages);
   }
@@ -235,9 +218,15 @@ double TimeMidiInputRebuild(Setup setup)
 } // namespace
 } // namespace ostrilon
 
-int main()
+int main(int argc, char** argv)
 {
   using namespace ostrilon;
+  if (argc > 1 && std::string_view(argv[1]) == "--short")
+  {
+    kAudioSeconds = 5.0;
+    kBlocks = static_cast<int>(kAudioSeconds * kSampleRate / kBlockSize);
+    kRepeats = 3;
+  }
   std::printf("16 lanes, %d Hz, %d-sample blocks, %.0f s of audio, best of %d interleaved runs\n", kSampleRate, kBlockSize, kAudioSeconds, kRepeats);
   const auto worstCase = [](Rig& rig) { rig.WorstCase(); };
   const auto defaults = [](Rig& rig) { rig.Defaults(); };
@@ -257,7 +246,8 @@ int main()
   Print("floor", floor);
   std::printf("worst case / floor: %.2f   defaults / floor: %.2f   (floor checksum %.1f)\n", worst.mSeconds / floor.mSeconds,
               plain.mSeconds / floor.mSeconds, checksum);
-  std::printf("MIDI input rebuild of all 16 lanes: worst case %.2f us, defaults %.2f us per message\n", TimeMidiInputRebuild(worstCase),
-              TimeMidiInputRebuild(defaults));
+  std::printf("MIDI input: %.2f us per input note with 16 chord lanes, %.2f us with the defaults (Note lanes)\n",
+              TimeMidiInputRebuild(worstCase, true), TimeMidiInputRebuild(defaults, true));
+  std::printf("MIDI input: %.3f us per controller message with 16 chord lanes\n", TimeMidiInputRebuild(worstCase, false));
   return 0;
 }

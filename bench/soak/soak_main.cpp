@@ -16,6 +16,7 @@
 // Prints the blocks rendered, the events sent and received and every
 // violation; exits with 1 when there was any.
 
+#include "tests/support/test_random.h"
 #include "host/multi_instance_host.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/plugin_factory.h"
@@ -32,7 +33,6 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -102,7 +102,7 @@ struct Tally
 class Soak
 {
 public:
-  Soak(IPluginFactory& factory, const Settings& settings)
+  Soak(vst3::IPluginFactory& factory, const Settings& settings)
     : mSettings(settings)
     , mHosts(factory)
     , mRandom(settings.mSeed)
@@ -137,7 +137,7 @@ public:
   // Now and then a track is deleted and another one added, between rounds.
   void Churn()
   {
-    if (!Chance(mRandom, 0.01))
+    if (!mRandom.Chance(0.01))
       return;
     std::vector<int> live;
     for (int i = 0; i < mHosts.Count(); ++i)
@@ -145,7 +145,7 @@ public:
       if (mHosts.Has(i))
         live.push_back(i);
     }
-    const int gone = live[static_cast<size_t>(Pick(mRandom, 0, static_cast<int>(live.size()) - 1))];
+    const int gone = live[static_cast<size_t>(mRandom.Pick(0, static_cast<int>(live.size()) - 1))];
     // Its last block must have left nothing sounding once the host stops it.
     mHosts.OnAudioThread(gone, [this, gone](HeadlessHost& host) { StopAndCheck(gone, host); });
     mHosts.Remove(gone);
@@ -212,32 +212,30 @@ public:
   }
 
 private:
-  bool Chance(std::mt19937& random, double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(random) < p; }
-  int Pick(std::mt19937& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
   Transport NextTransport()
   {
     Transport next = mTransport;
     next.mJump = next.mTempoChange = next.mReconfigure = false;
-    if (Chance(mRandom, 0.05))
+    if (mRandom.Chance(0.05))
       next.mPlaying = !next.mPlaying;
-    if (Chance(mRandom, 0.05))
+    if (mRandom.Chance(0.05))
     {
       // Loop back, jump ahead, now and then into the pre-roll.
       next.mJump = true;
-      next.mPosition = Chance(mRandom, 0.1) ? -Pick(mRandom, 1, 8) + 0.25 : Pick(mRandom, 0, 400) * 0.25;
+      next.mPosition = mRandom.Chance(0.1) ? -mRandom.Pick(1, 8) + 0.25 : mRandom.Pick(0, 400) * 0.25;
     }
-    if (Chance(mRandom, 0.03))
+    if (mRandom.Chance(0.03))
     {
       next.mTempoChange = true;
-      next.mTempo = Chance(mRandom, 0.05) ? 0.0 : Pick(mRandom, 20, 400) + Pick(mRandom, 0, 9) * 0.1;
+      next.mTempo = mRandom.Chance(0.05) ? 0.0 : mRandom.Pick(20, 400) + mRandom.Pick(0, 9) * 0.1;
     }
-    if (Chance(mRandom, 0.01))
+    if (mRandom.Chance(0.01))
     {
       static constexpr double kRates[] = {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
       next.mReconfigure = true;
-      next.mSampleRate = kRates[Pick(mRandom, 0, 5)];
-      next.mBlockSize = Chance(mRandom, 0.3) ? Pick(mRandom, 1, 64) : Pick(mRandom, 1, 4096);
+      next.mSampleRate = kRates[mRandom.Pick(0, 5)];
+      next.mBlockSize = mRandom.Chance(0.3) ? mRandom.Pick(1, 64) : mRandom.Pick(1, 4096);
     }
     return next;
   }
@@ -249,7 +247,7 @@ private:
     mTransport = transport;
     if (transport.mReconfigure)
       ++mReconfigurations;
-    const int blocks = Pick(mRandom, 1, 8);
+    const int blocks = mRandom.Pick(1, 8);
     for (int i = 0; i < mHosts.Count(); ++i)
     {
       if (!mHosts.Has(i))
@@ -267,7 +265,7 @@ private:
   // Audio thread of instance i.
   void PlayBlocks(int i, HeadlessHost& host, const Transport& transport, int blocks)
   {
-    std::mt19937& random = mRandoms[static_cast<size_t>(i)];
+    TestRandom& random = mRandoms[static_cast<size_t>(i)];
     Tally& tally = mTallies[static_cast<size_t>(i)];
     if (transport.mReconfigure && !host.Reconfigure(transport.mSampleRate, transport.mBlockSize))
       tally.Violation(i, "the plug-in refused a sample rate of " + std::to_string(transport.mSampleRate));
@@ -280,30 +278,30 @@ private:
 
     for (int block = 0; block < blocks; ++block)
     {
-      const int frames = Chance(random, 0.2) ? Pick(random, 0, host.BlockSize()) : host.BlockSize();
-      const int automated = Chance(random, 0.5) ? Pick(random, 1, 6) : 0;
+      const int frames = random.Chance(0.2) ? random.Pick(0, host.BlockSize()) : host.BlockSize();
+      const int automated = random.Chance(0.5) ? random.Pick(1, 6) : 0;
       for (int a = 0; a < automated; ++a)
       {
-        int index = Pick(random, 0, kParamCount - 1);
-        double value = Chance(random, 0.3) ? double(Pick(random, 0, 1)) : std::uniform_real_distribution<>(0, 1)(random);
+        int index = random.Pick(0, kParamCount - 1);
+        double value = random.Chance(0.3) ? double(random.Pick(0, 1)) : random.Real(0.0, 1.0);
         // Keep the shared pattern audible most of the time: lanes switched on
         // more often than off, solo and a group change now and then.
         if (index < kSoloStart && index % kLaneStride == kLaneSeqOn)
-          value = Chance(random, 0.8) ? 1.0 : 0.0;
+          value = random.Chance(0.8) ? 1.0 : 0.0;
         else if (index >= kSoloStart && index < kSoloStart + kLaneCount)
-          value = Chance(random, 0.05) ? 1.0 : 0.0;
-        else if (index == kLinkGroup && Chance(random, 0.8))
+          value = random.Chance(0.05) ? 1.0 : 0.0;
+        else if (index == kLinkGroup && random.Chance(0.8))
           continue;
-        host.SetParameterNormalized(index, value, Pick(random, 0, std::max(frames - 1, 0)));
+        host.SetParameterNormalized(index, value, random.Pick(0, std::max(frames - 1, 0)));
         ++tally.mAutomation;
       }
-      const int midi = Chance(random, 0.3) ? Pick(random, 1, 4) : 0;
+      const int midi = random.Chance(0.3) ? random.Pick(1, 4) : 0;
       for (int m = 0; m < midi; ++m)
       {
-        const int kind = Pick(random, 0, 9);
-        const uint8_t status = static_cast<uint8_t>((kind < 5 ? 0x90 : kind < 8 ? 0x80 : 0xB0) | Pick(random, 0, 15));
-        host.SendMidi(Pick(random, 0, std::max(frames - 1, 0)), status, static_cast<uint8_t>(Pick(random, 24, 108)),
-                      static_cast<uint8_t>(Pick(random, 0, 127)));
+        const int kind = random.Pick(0, 9);
+        const uint8_t status = static_cast<uint8_t>((kind < 5 ? 0x90 : kind < 8 ? 0x80 : 0xB0) | random.Pick(0, 15));
+        host.SendMidi(random.Pick(0, std::max(frames - 1, 0)), status, static_cast<uint8_t>(random.Pick(24, 108)),
+                      static_cast<uint8_t>(random.Pick(0, 127)));
         ++tally.mInputEvents;
       }
 
@@ -335,26 +333,26 @@ private:
   // preset saves and loads, with a look at the parameters.
   void Tick(int i, HeadlessHost& host)
   {
-    std::mt19937& random = mUiRandoms[static_cast<size_t>(i)];
+    TestRandom& random = mUiRandoms[static_cast<size_t>(i)];
     Tally& tally = mTallies[static_cast<size_t>(i)];
     auto& plugin = static_cast<VaskorOstrilon&>(host.Processor());
     tally.mTicks += host.AdvanceUiTime(50);
 
-    if (Chance(random, 0.05))
+    if (random.Chance(0.05))
     {
       std::vector<uint8_t> state = host.SaveState();
       ++tally.mStateSaves;
       if (state.empty())
         tally.Violation(i, "the state could not be saved");
       const std::lock_guard lock(mStatesMutex);
-      mStates[static_cast<size_t>(Pick(random, 0, kStateSlots - 1))] = std::move(state);
+      mStates[static_cast<size_t>(random.Pick(0, kStateSlots - 1))] = std::move(state);
     }
-    if (Chance(random, 0.03))
+    if (random.Chance(0.03))
     {
       std::vector<uint8_t> state;
       {
         const std::lock_guard lock(mStatesMutex);
-        state = mStates[static_cast<size_t>(Pick(random, 0, kStateSlots - 1))];
+        state = mStates[static_cast<size_t>(random.Pick(0, kStateSlots - 1))];
       }
       if (!state.empty())
       {
@@ -364,16 +362,16 @@ private:
       }
     }
     static const char* const kNames[] = {"Soak A", "Soak B", " soak/c: ", "Soak A..."};
-    if (Chance(random, 0.02))
+    if (random.Chance(0.02))
     {
-      std::string name = kNames[Pick(random, 0, 3)];
+      std::string name = kNames[random.Pick(0, 3)];
       ++tally.mPresetSaves;
       if (!plugin.SavePreset(name))
         tally.Violation(i, "the preset \"" + name + "\" could not be saved");
     }
-    if (Chance(random, 0.02))
+    if (random.Chance(0.02))
     {
-      std::string name = kNames[Pick(random, 0, 3)];
+      std::string name = kNames[random.Pick(0, 3)];
       const std::vector<std::string> listed = plugin.ListPresets();
       const std::string requested = name;
       const bool loaded = plugin.LoadPreset(name);
@@ -433,9 +431,9 @@ private:
 
   Settings mSettings;
   MultiInstanceHost mHosts;
-  std::mt19937 mRandom;
-  std::vector<std::mt19937> mRandoms;
-  std::vector<std::mt19937> mUiRandoms;
+  TestRandom mRandom;
+  std::vector<TestRandom> mRandoms;
+  std::vector<TestRandom> mUiRandoms;
   static constexpr int kStateSlots = 4;
   std::mutex mStatesMutex;
   std::vector<std::vector<uint8_t>> mStates = std::vector<std::vector<uint8_t>>(kStateSlots);
@@ -462,7 +460,7 @@ int main(int argc, char** argv)
   }
   // Presets and preferences go to a temporary data folder, never the user's.
   test::ScopedDataHome dataHome;
-  IPluginFactory* factory = GetPluginFactory();
+  vst3::IPluginFactory* factory = GetPluginFactory();
   int result = 0;
   {
     Soak soak(*factory, settings);
@@ -470,6 +468,6 @@ int main(int argc, char** argv)
     soak.CheckFiles(dataHome.DataHome());
     result = soak.Report();
   }
-  factory->Release();
+  factory->release();
   return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/block_preparation.h"
 #include "engine/euclidean_sequencer.h"
 #include "framework/realtime.h"
 
@@ -13,40 +14,23 @@ namespace ostrilon {
 // block the lane set-up (position, samples per beat, masks, arm or stop), then
 // per sample and lane a tick and a drain of the lane's queue.
 
-inline void SetUpLanesForBlock(EuclideanSequencer& engine, double position, int32_t samplesPerBeat, bool playing) OSTRILON_NONBLOCKING
+// The block set-up of block rendering itself, at a tempo of whole samples per beat.
+inline PreparedBlock SetUpLanesForBlock(EuclideanSequencer& engine, double position, int32_t samplesPerBeat, bool playing,
+                                        int32_t frames = 0) OSTRILON_NONBLOCKING
 {
-  const int32_t solo = engine.mSoloMask.load();
-  for (int lane = 0; lane < kLaneCount; ++lane)
-  {
-    const auto i = static_cast<size_t>(lane);
-    SequencerLane& target = engine.GetLane(lane);
-    target.SetBeatPosition(position);
-    target.SetSamplesPerBeat(samplesPerBeat);
-    const bool custom = engine.mCustomPattern[i].load();
-    uint32_t mask = custom ? static_cast<uint32_t>(engine.mCustomMaskLow[i].load()) | static_cast<uint32_t>(engine.mCustomMaskHigh[i].load()) << 16
-                           : static_cast<uint32_t>(engine.mHitMask[i].load());
-    const int32_t steps = engine.mSteps[i].load();
-    if (steps <= 0)
-      mask = 0;
-    else if (steps < 32)
-      mask &= (1u << steps) - 1u;
-    target.mCustom = custom;
-    target.mStepMask = static_cast<int32_t>(mask);
-    target.mAccentMask = static_cast<int32_t>(static_cast<uint32_t>(engine.mAccentMaskLow[i].load()) | static_cast<uint32_t>(engine.mAccentMaskHigh[i].load()) << 16);
-    const bool soloAllows = solo == 0 || (solo >> lane & 1) != 0;
-    if (playing && engine.mSequenceOn[i].load() && soloAllows && position >= 0.0)
-      target.ArmLane();
-    else
-      target.StopLane();
-  }
+  const BlockClock clock{position, true, static_cast<double>(samplesPerBeat), playing};
+  return PrepareLanesForBlock(engine, clock, frames, engine.mSoloMask.load());
 }
 
-// Sink: callable as sink(lane, offset-bearing MidiMessage).
+// Sink: callable as sink(lane, offset-bearing MidiMessage). Lanes waiting for
+// the downbeat of a count-in arm on its sample.
 template <typename Sink>
-void TickLanesForBlock(EuclideanSequencer& engine, int frames, Sink& sink) OSTRILON_NONBLOCKING
+void TickLanesForBlock(EuclideanSequencer& engine, int frames, Sink& sink, const PreparedBlock& block = {}) OSTRILON_NONBLOCKING
 {
   for (int32_t offset = 0; offset < frames; ++offset)
   {
+    if (offset == block.mDownbeatOffset)
+      ArmLanesAtDownbeat(engine, block.mLanesAtDownbeat);
     for (int lane = 0; lane < kLaneCount; ++lane)
     {
       SequencerLane& target = engine.GetLane(lane);
@@ -81,11 +65,11 @@ public:
   void RenderBlock(int frames)
   {
     const double position = static_cast<double>(mSample) / mSamplesPerBeat;
-    SetUpLanesForBlock(mEngine, position, mSamplesPerBeat, mPlaying);
+    const PreparedBlock block = SetUpLanesForBlock(mEngine, position, mSamplesPerBeat, mPlaying, frames);
     auto sink = [this](int lane, const MidiMessage& message) {
       mPlayed.push_back({mSample + message.mOffset, lane, message});
     };
-    TickLanesForBlock(mEngine, frames, sink);
+    TickLanesForBlock(mEngine, frames, sink, block);
     mSample += frames;
   }
 

@@ -63,7 +63,7 @@ TEST(EditorTimer, NeverTicksDuringConstructionOrDestructionOfItsOwner)
   EXPECT_EQ(PumpingPlugin::sPumpsDuringConstruction, 0);
   EXPECT_EQ(EditorTimer::RunDueTimers(100), 2);
   EXPECT_EQ(plugin->mPumps, 2);
-  plugin->Release();
+  static_cast<vst3::IComponent*>(plugin)->release();
   EXPECT_EQ(PumpingPlugin::sPumpsDuringDestruction, 0);
   EXPECT_EQ(EditorTimer::RunDueTimers(100), 0);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "framework/byte_buffer.h"
 #include "framework/iplug_vst3.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,12 +33,20 @@ public:
 
   ~RecordingPlugin() override { StopEditorTimer(); }
 
-  void HandleParameterChange(int index) override { mCalls.push_back("change " + std::to_string(index)); }
+  void HandleParameterChange(int index) override
+  {
+    Fail("change");
+    mCalls.push_back("change " + std::to_string(index));
+  }
   void MarkParameterForEditor(int index, ParamChangeSource source) override
   {
     mCalls.push_back("mark " + std::to_string(index) + " " + std::to_string(source));
   }
-  void HandleHostLookup() override { mCalls.push_back("lookup " + std::to_string(GetHost())); }
+  void HandleHostLookup() override
+  {
+    Fail("lookup");
+    mCalls.push_back("lookup " + std::to_string(GetHost()));
+  }
   void RunUiPump() override { mCalls.push_back("pump"); }
   void PostParameterValue(int index, double value, bool normalized) override
   {
@@ -50,10 +60,26 @@ public:
   {
     mCalls.push_back("midi " + std::to_string(message.mData1));
   }
-  void ResetProcessing() override { mCalls.push_back("reset"); }
+  void ResetProcessing() override
+  {
+    Fail("reset");
+    mCalls.push_back("reset");
+  }
+  bool WriteStateChunk(ByteBuffer& chunk) override
+  {
+    Fail("write");
+    return chunk.AppendInt32(0);
+  }
+  int ReadStateChunk(const ByteBuffer& chunk, int startPos) override
+  {
+    Fail("read");
+    (void)chunk;
+    return startPos + 4;
+  }
   void RenderBlock(double** inputs, double** outputs, int frames) override
   {
     (void)inputs;
+    Fail("render");
     mCalls.push_back("render " + std::to_string(frames) + " tempo " + std::to_string(GetTransport().mTempo) +
                      " position " + std::to_string(GetTransport().mMusicalPosition));
     for (int channel = 0; channel < ConnectedOutputCount(); ++channel)
@@ -63,6 +89,16 @@ public:
   }
 
   std::vector<std::string> mCalls;
+  // The hook that throws when the framework calls it ("change", "lookup",
+  // "reset", "write", "read", "render"), as a plug-in's bug would.
+  std::string mThrowIn;
+
+private:
+  void Fail(const char* hook) const
+  {
+    if (mThrowIn == hook)
+      throw std::runtime_error(hook);
+  }
 };
 
 } // namespace ostrilon

@@ -38,7 +38,7 @@ void Expect(bool holds, const std::string& breach)
 std::unique_ptr<HeadlessHost> CreateHostedPlugin(HeadlessHost::Options options)
 {
   // The module's factory lives as long as the fuzzing process.
-  static IPluginFactory* factory = GetPluginFactory();
+  static vst3::IPluginFactory* factory = GetPluginFactory();
   options.mVoicesPerNote = kLaneCount;
   std::string error;
   std::unique_ptr<HeadlessHost> host = HeadlessHost::Create(*factory, options, &error);

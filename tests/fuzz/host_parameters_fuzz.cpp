@@ -58,7 +58,7 @@ double ConsumeNormalisedValue(FuzzedDataProvider& data, HeadlessHost& host, int 
 {
   // Either a normalised value as such, or a plain one the host converts first.
   if (data.ConsumeBool())
-    return host.Controller().PlainParamToNormalized(index, fuzz::ConsumeAnyDouble(data));
+    return host.Controller().plainParamToNormalized(static_cast<vst3::ParamID>(index), fuzz::ConsumeAnyDouble(data));
   return fuzz::ConsumeAnyDouble(data);
 }
 
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     case kControllerValue:
     {
       const int index = ConsumeIndex(data);
-      host->Controller().SetParamNormalized(index, ConsumeNormalisedValue(data, *host, index));
+      host->Controller().setParamNormalized(static_cast<vst3::ParamID>(index), ConsumeNormalisedValue(data, *host, index));
       fuzz::Expect(fuzz::ParameterBreaches(plugin), "after a value from the edit controller");
       break;
     }

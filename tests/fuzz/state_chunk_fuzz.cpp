@@ -9,7 +9,7 @@
 // are released as the host goes on playing and stops, and a restore writes no
 // file at all.
 
-#include "framework/host_stream.h"
+#include "host/memory_stream.h"
 #include "tests/fuzz/file_sandbox.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -55,13 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
   const std::vector<double> before = fuzz::ParameterValues(plugin);
   // The host hands the same stream to the component and then to the edit controller.
-  HostStream stream(std::vector<uint8_t>(bytes, bytes + size));
-  host->Component().SetState(stream);
-  HostStream controllerStream(std::vector<uint8_t>(bytes, bytes + size));
-  host->Controller().SetComponentState(controllerStream);
+  Owned<MemoryStream> stream = MakeMemoryStream(std::vector<uint8_t>(bytes, bytes + size));
+  host->Component().setState(stream.Get());
+  Owned<MemoryStream> controllerStream = MakeMemoryStream(std::vector<uint8_t>(bytes, bytes + size));
+  host->Controller().setComponentState(controllerStream.Get());
   const bool restored = plugin.mStateRestored.load();
   for (int index = 0; index < kParamCount; ++index)
-    fuzz::Expect(host->Controller().GetParamNormalized(index) == plugin.GetParam(index)->GetNormalized(),
+    fuzz::Expect(host->Controller().getParamNormalized(static_cast<vst3::ParamID>(index)) ==
+                   plugin.GetParam(index)->GetNormalized(),
                  "the edit controller shows another value of \"" + plugin.GetParam(index)->GetName() + "\"");
   if (!restored)
     fuzz::ExpectSameValues(before, plugin, "by a restore that could not use its state");

@@ -8,11 +8,13 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 std::unique_ptr<HeadlessHost> MakeHost(HeadlessHost::Options options = {})
 {
   IPluginFactory* factory = GetPluginFactory();
   auto host = HeadlessHost::Create(*factory, options);
-  factory->Release();
+  factory->release();
   return host;
 }
 
@@ -69,7 +71,7 @@ TEST(HeadlessHost, RefusesAFactoryWithoutAnAudioModule)
   std::string error;
   EXPECT_FALSE(HeadlessHost::Create(*empty, {}, &error));
   EXPECT_EQ(error, "the factory has no audio module class");
-  empty->Release();
+  empty->release();
 }
 
 } // namespace

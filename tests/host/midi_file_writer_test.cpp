@@ -88,10 +88,5 @@ TEST(MidiFileWriter, WritesOneTrackWithTempoAndEveryMessageAtItsTick)
   EXPECT_TRUE(file.mEndOfTrack);
 }
 
-TEST(MidiFileWriter, ReportsAFileThatCannotBeWritten)
-{
-  EXPECT_FALSE(WriteFileBytes("/nonexistent-folder/out.mid", {1, 2, 3}));
-}
-
 } // namespace
 } // namespace ostrilon

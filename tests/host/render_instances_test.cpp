@@ -16,6 +16,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 namespace fs = std::filesystem;
 
 class RenderInstancesTest : public ::testing::Test
@@ -42,7 +44,7 @@ protected:
     mErr.str("");
     IPluginFactory* factory = GetPluginFactory();
     const int status = RunHostCommand(args, *factory, mOut, mErr);
-    factory->Release();
+    factory->release();
     return status;
   }
 
@@ -70,6 +72,9 @@ TEST_F(RenderInstancesTest, EachInstanceTellsItsGroupAndLaneAndWritesItsOwnFile)
   EXPECT_EQ(mOut.str(), "instance 1: link group 1, output lane 1, 16 note-ons, 16 note-offs, 0 controller messages\n"
                         "instance 2: link group 1, output lane 2, 16 note-ons, 16 note-offs, 0 controller messages\n"
                         "instance 3: link group 1, output lane 3, 0 note-ons, 0 note-offs, 0 controller messages\n");
+  EXPECT_EQ(mErr.str(), "rendered 4 beats (96000 samples) on 3 instances: 32 note-ons, 32 note-offs, 0 controller "
+                        "messages\n")
+    << "every instance found a free lane";
   EXPECT_EQ(Files(), (std::vector<std::string>{"take-1.mid", "take-2.mid", "take-3.mid"}));
   // Lane 3 sends nothing, so its file is the smallest.
   EXPECT_GT(fs::file_size(mDir / "take-2.mid"), fs::file_size(mDir / "take-3.mid"));

@@ -7,6 +7,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 // At 48 kHz and 120 BPM a beat is 24000 samples; Rate 16 makes a step 6000.
 constexpr int64_t kStep = 6000;
 
@@ -129,14 +131,51 @@ TEST(BlockRendering, SoloArmsOnlySoloedLanesThatAreSwitchedOn)
     EXPECT_EQ(message.Channel(), 1);
 }
 
-TEST(BlockRendering, NoLaneArmsBeforeBeatZeroOrWithoutAReportedPosition)
+TEST(BlockRendering, AfterACountInTheDownbeatLandsOnItsOwnSampleWhateverTheBlockSize)
 {
-  PluginSession preRoll;
-  preRoll.Play(48000, -1.0);
-  ASSERT_FALSE(preRoll.NoteOns().empty());
-  EXPECT_EQ(preRoll.NoteOns().front().mSample, (24000 + 511) / 512 * 512)
-    << "the first block that starts at or after beat 0";
+  struct Case
+  {
+    double start;
+    double tempo;
+    int block;
+    int64_t downbeat; // the first sample at which the host's position is 0 or more
+  };
+  const Case cases[] = {
+    {-1.0, 120.0, 1, 24000},    {-1.0, 120.0, 7, 24000},      {-1.0, 120.0, 512, 24000},
+    {-1.0, 120.0, 8192, 24000}, {-0.25, 120.0, 8192, 6000},   {-2.3, 97.0, 4096, 68289}, // 2.3 × 2 880 000 / 97 = 68 288.66
+    {-2.3, 97.0, 100, 68289},   {-3.0, 90.0, 64, 96000},      {-1e-9, 120.0, 512, 0},
+  };
+  for (const Case& c : cases)
+  {
+    HeadlessHost::Options options;
+    options.mBlockSize = c.block;
+    PluginSession session(options);
+    session.Host().SetTempo(c.tempo);
+    session.Play(c.downbeat + 24000, c.start);
+    const std::vector<TimedMidi> ons = session.NoteOns();
+    ASSERT_FALSE(ons.empty()) << c.start << " " << c.block;
+    EXPECT_EQ(ons.front().mSample, c.downbeat) << c.start << " at " << c.tempo << " BPM, blocks of " << c.block;
+    EXPECT_TRUE(session.Host().Ledger().Holds());
+  }
+}
 
+TEST(BlockRendering, StepsAfterACountInFollowTheDownbeatAsFromBeatZero)
+{
+  for (int block : {1, 7, 512, 4096, 8192})
+  {
+    HeadlessHost::Options options;
+    options.mBlockSize = block;
+    PluginSession session(options);
+    session.Play(24000 + 4 * 24000, -1.0);
+    const std::vector<TimedMidi> ons = session.NoteOns();
+    ASSERT_EQ(ons.size(), 16u) << block;
+    for (size_t i = 0; i < ons.size(); ++i)
+      EXPECT_EQ(ons[i].mSample, 24000 + static_cast<int64_t>(i) * kStep) << "blocks of " << block;
+  }
+}
+
+TEST(BlockRendering, NoLaneArmsWithoutAReportedPosition)
+{
   PluginSession unreported;
   unreported.Host().ReportPosition(false);
   unreported.Play(4 * kStep);
@@ -232,10 +271,10 @@ TEST(BlockRendering, ABlockSizeWhoseQueuesWouldOverflowKeepsTheCapacities)
 {
   PluginSession session;
   VaskorOstrilon& plugin = session.Plugin();
-  ASSERT_EQ(plugin.SetupProcessing({48000.0, INT32_MAX}), kResultOk);
+  // The wrapper refuses a block size no host uses before any queue is sized.
+  EXPECT_FALSE(session.Host().Reconfigure(48000.0, INT32_MAX));
   for (int lane = 0; lane < kLaneCount; ++lane)
     EXPECT_EQ(plugin.mEngine.GetLane(lane).GetOutputQueue().GetSize(), 16896);
-  ASSERT_EQ(plugin.SetupProcessing({48000.0, 512}), kResultOk);
   session.Play(2 * kStep);
   EXPECT_EQ(session.NoteOns().size(), 2u);
 }

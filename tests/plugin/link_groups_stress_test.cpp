@@ -14,6 +14,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 using LinkGroupsStressTest = test::LinkGroupTest;
 
 struct Lcg
@@ -152,7 +154,7 @@ TEST_F(LinkGroupsStressTest, LinkedInstancesEditedPumpedCreatedAndDestroyedOnMan
     second.join();
     EXPECT_EQ(test::RefCountOf(1), kInstances - 2);
   }
-  factory->Release();
+  factory->release();
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 using test::RefCountOf;
 using test::SlotOf;
 
@@ -46,7 +48,7 @@ protected:
   void TearDown() override
   {
     mRack.reset();
-    mFactory->Release();
+    mFactory->release();
     test::LinkGroupTest::TearDown();
   }
 

@@ -38,7 +38,7 @@ TEST(LinkWord, PacksLaneAndGroupAndTruncatesSafely)
   EXPECT_EQ(LinkWordFromValues(nan, nan), 0);
   EXPECT_EQ(LinkWordFromValues(-inf, 1e300), MakeLinkWord(0, 32));
   EXPECT_EQ(LinkWordFromValues(inf, -1e300), MakeLinkWord(16, 0));
-  EXPECT_EQ(TruncateValueToInt(-0.9, -5, 5), 0);
+  EXPECT_EQ(TruncateToRange(-0.9, -5, 5), 0);
 }
 
 TEST_F(LinkRegistryTest, InstancesOneAfterAnotherTakeSuccessiveLanes)

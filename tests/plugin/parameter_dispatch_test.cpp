@@ -7,6 +7,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 // What a case reads back from the engine and the plug-in after its changes.
 enum class Probe
 {
@@ -195,7 +197,7 @@ TEST(ParameterDispatch, ValuesThatAreNotFiniteNeverReachAParameter)
     session.Host().SetParameterNormalized(speed, bad);
     session.Host().ProcessBlock();
     session.Plugin().SetParameterFromEditor(steps, bad);
-    EXPECT_EQ(session.Host().Controller().SetParamNormalized(speed, bad), kInvalidArgument);
+    EXPECT_EQ(session.Host().Controller().setParamNormalized(static_cast<ParamID>(speed), bad), kInvalidArgument);
     session.Plugin().GetParam(steps)->Set(bad);
     EXPECT_EQ(session.Value("Steps 0"), 16.0);
     EXPECT_EQ(session.Value("LFO  Speed 0"), 10.0);

@@ -8,6 +8,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 std::string Number(double value)
 {
   char text[32];
@@ -80,21 +82,21 @@ TEST(ParameterTable, NormalisedDefaultsAndHostSteps)
                         {"Output lane", 0.0},         {"Msg. Num. 0", 100.0 / 127.0}};
   for (const Case& c : cases)
   {
-    ParameterInfo info;
-    ASSERT_EQ(controller.GetParameterInfo(session.Param(c.mName), info), kResultOk);
-    EXPECT_DOUBLE_EQ(info.mDefaultNormalizedValue, c.mNormalized) << c.mName;
-    EXPECT_DOUBLE_EQ(controller.GetParamNormalized(info.mId), c.mNormalized) << c.mName;
+    ParameterInfo info{};
+    ASSERT_EQ(controller.getParameterInfo(session.Param(c.mName), info), kResultOk);
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, c.mNormalized) << c.mName;
+    EXPECT_DOUBLE_EQ(controller.getParamNormalized(info.id), c.mNormalized) << c.mName;
   }
-  ParameterInfo speed;
-  controller.GetParameterInfo(session.Param("LFO  Speed 3"), speed);
-  EXPECT_EQ(speed.mStepCount, 0);
-  ParameterInfo mode;
-  controller.GetParameterInfo(session.Param("Mode 3"), mode);
-  EXPECT_EQ(mode.mStepCount, 4);
-  EXPECT_NE(mode.mFlags & ParameterInfo::kIsList, 0);
-  ParameterInfo mask;
-  controller.GetParameterInfo(session.Param("Step mask high 2"), mask);
-  EXPECT_EQ(mask.mStepCount, 65535);
+  ParameterInfo speed{};
+  controller.getParameterInfo(session.Param("LFO  Speed 3"), speed);
+  EXPECT_EQ(speed.stepCount, 0);
+  ParameterInfo mode{};
+  controller.getParameterInfo(session.Param("Mode 3"), mode);
+  EXPECT_EQ(mode.stepCount, 4);
+  EXPECT_NE(mode.flags & ParameterInfo::kIsList, 0);
+  ParameterInfo mask{};
+  controller.getParameterInfo(session.Param("Step mask high 2"), mask);
+  EXPECT_EQ(mask.stepCount, 65535);
 
   // A host value between two tenths stays exact; one between two whole steps is rounded.
   session.Host().SetParameterNormalized(session.Param("LFO  Speed 3"), 0.31234);

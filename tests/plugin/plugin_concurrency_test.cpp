@@ -7,6 +7,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 TEST(PluginConcurrency, EditorEditsAndTimerTicksBesideTheAudioThread)
 {
   PluginSession session; // created on this thread, the UI thread
@@ -52,13 +54,13 @@ TEST(PluginConcurrency, FactoryAndInstancesFromTwoThreadsAtOnce)
     {
       IPluginFactory* factory = GetPluginFactory();
       ASSERT_NE(factory, nullptr);
-      EXPECT_EQ(factory->CountClasses(), 1);
-      PClassInfo2 info;
-      factory->GetClassInfo2(0, &info);
+      EXPECT_EQ(factory->countClasses(), 1);
+      PClassInfo info{};
+      factory->getClassInfo(0, &info);
       void* object = nullptr;
-      ASSERT_EQ(factory->CreateInstance(info.mCid, kIAudioProcessorIid, &object), kResultOk);
-      static_cast<IAudioProcessor*>(object)->Release();
-      factory->Release();
+      ASSERT_EQ(factory->createInstance(info.cid, IAudioProcessor::iid.bytes, &object), kResultOk);
+      static_cast<IAudioProcessor*>(object)->release();
+      factory->release();
     }
   };
   std::thread first(create);

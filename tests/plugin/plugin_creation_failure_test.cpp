@@ -1,5 +1,6 @@
 // Makes a chosen allocation fail (through the test allocation hooks) and walks
 // the failure through every allocation of an instance's construction.
+#include "framework/vst3/all.h"
 #include "plugin/plugin_factory.h"
 #include "tests/support/allocation_hooks.h"
 
@@ -12,19 +13,21 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 TEST(PluginCreationFailure, NoExceptionCrossesTheFactoryAtAnyFailedAllocation)
 {
   IPluginFactory* factory = GetPluginFactory();
   ASSERT_NE(factory, nullptr);
-  PClassInfo2 info;
-  ASSERT_EQ(factory->GetClassInfo2(0, &info), kResultOk);
+  PClassInfo info{};
+  ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
 
   int failures = 0;
   for (long failAt = 0;; ++failAt)
   {
     void* object = reinterpret_cast<void*>(1);
     test::gAllocationsUntilFailure.store(failAt);
-    const tresult result = factory->CreateInstance(info.mCid, kIAudioProcessorIid, &object);
+    const tresult result = factory->createInstance(info.cid, IAudioProcessor::iid.bytes, &object);
     const bool failed = test::gAllocationsUntilFailure.load() < 0;
     test::gAllocationsUntilFailure.store(-1);
     if (!failed)
@@ -32,7 +35,7 @@ TEST(PluginCreationFailure, NoExceptionCrossesTheFactoryAtAnyFailedAllocation)
       // Every allocation of the construction succeeded: the instance exists.
       ASSERT_EQ(result, kResultOk);
       ASSERT_NE(object, nullptr);
-      static_cast<IAudioProcessor*>(object)->Release();
+      static_cast<IAudioProcessor*>(object)->release();
       break;
     }
     ++failures;
@@ -43,9 +46,9 @@ TEST(PluginCreationFailure, NoExceptionCrossesTheFactoryAtAnyFailedAllocation)
 
   // The creation lock was released after every failure: creation still works.
   void* object = nullptr;
-  ASSERT_EQ(factory->CreateInstance(info.mCid, kIAudioProcessorIid, &object), kResultOk);
-  static_cast<IAudioProcessor*>(object)->Release();
-  factory->Release();
+  ASSERT_EQ(factory->createInstance(info.cid, IAudioProcessor::iid.bytes, &object), kResultOk);
+  static_cast<IAudioProcessor*>(object)->release();
+  factory->release();
 }
 
 } // namespace

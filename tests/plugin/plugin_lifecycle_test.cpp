@@ -7,6 +7,8 @@
 namespace ostrilon {
 namespace {
 
+using namespace vst3;
+
 TEST(PluginLifecycle, ANewInstanceHoldsItsDefaultsInParametersAndEngine)
 {
   PluginSession session;
@@ -55,14 +57,14 @@ TEST(PluginLifecycle, TheWrapperIsConfiguredAsAMidiEffectWithOneMonoOutput)
   EXPECT_EQ(plugin.GetEditorHeight(), 656);
 
   IComponent& component = session.Host().Component();
-  BusInfo bus;
-  ASSERT_EQ(component.GetBusCount(kAudio, kInput), 0);
-  ASSERT_EQ(component.GetBusInfo(kAudio, kOutput, 0, bus), kResultOk);
-  EXPECT_EQ(bus.mChannelCount, 1);
-  ASSERT_EQ(component.GetBusInfo(kEvent, kInput, 0, bus), kResultOk);
-  EXPECT_STREQ(bus.mName, "MIDI Input");
-  ASSERT_EQ(component.GetBusInfo(kEvent, kOutput, 0, bus), kResultOk);
-  EXPECT_STREQ(bus.mName, "MIDI Output");
+  BusInfo bus{};
+  ASSERT_EQ(component.getBusCount(kAudio, kInput), 0);
+  ASSERT_EQ(component.getBusInfo(kAudio, kOutput, 0, bus), kResultOk);
+  EXPECT_EQ(bus.channelCount, 1);
+  ASSERT_EQ(component.getBusInfo(kEvent, kInput, 0, bus), kResultOk);
+  EXPECT_EQ(std::u16string(bus.name), u"MIDI Input");
+  ASSERT_EQ(component.getBusInfo(kEvent, kOutput, 0, bus), kResultOk);
+  EXPECT_EQ(std::u16string(bus.name), u"MIDI Output");
   EXPECT_EQ(plugin.GetTailLength(), 16777215);
 }
 
@@ -82,35 +84,40 @@ TEST(PluginFactory, DescribesOneInstrumentClassAndCreatesIt)
 {
   IPluginFactory* factory = GetPluginFactory();
   ASSERT_NE(factory, nullptr);
-  PFactoryInfo info;
-  ASSERT_EQ(factory->GetFactoryInfo(&info), kResultOk);
-  EXPECT_STREQ(info.mVendor, "Vaskor");
-  EXPECT_EQ(info.mFlags, 16);
-  ASSERT_EQ(factory->CountClasses(), 1);
+  PFactoryInfo info{};
+  ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
+  EXPECT_STREQ(info.vendor, "Vaskor");
+  EXPECT_EQ(info.flags, 16);
+  ASSERT_EQ(factory->countClasses(), 1);
 
-  PClassInfo2 cls;
-  ASSERT_EQ(factory->GetClassInfo2(0, &cls), kResultOk);
-  EXPECT_STREQ(cls.mCategory, "Audio Module Class");
-  EXPECT_STREQ(cls.mName, "VaskorOstrilon");
-  EXPECT_STREQ(cls.mSubCategories, "Instrument");
-  EXPECT_STREQ(cls.mVersion, "2.0.0");
-  EXPECT_STREQ(cls.mSdkVersion, "VST 3.7.12");
-  EXPECT_STREQ(cls.mVendor, "");
-  EXPECT_EQ(cls.mCardinality, 0x7FFFFFFF);
-  EXPECT_EQ(cls.mClassFlags, 2u);
-  EXPECT_EQ(std::memcmp(cls.mCid.data() + 8, "VsKrVsOn", 8), 0);
-  EXPECT_EQ(cls.mCid, PluginClassId());
+  void* found = nullptr;
+  ASSERT_EQ(factory->queryInterface(IPluginFactory2::iid.bytes, &found), kResultOk);
+  auto* factory2 = static_cast<IPluginFactory2*>(found);
+  PClassInfo2 cls{};
+  ASSERT_EQ(factory2->getClassInfo2(0, &cls), kResultOk);
+  factory2->release();
+  EXPECT_STREQ(cls.category, "Audio Module Class");
+  EXPECT_STREQ(cls.name, "VaskorOstrilon");
+  EXPECT_STREQ(cls.subCategories, "Instrument");
+  EXPECT_STREQ(cls.version, "2.0.0");
+  EXPECT_STREQ(cls.sdkVersion, "VST 3.7.12");
+  EXPECT_STREQ(cls.vendor, "");
+  EXPECT_EQ(cls.cardinality, 0x7FFFFFFF);
+  EXPECT_EQ(cls.classFlags, 2u);
+  EXPECT_EQ(std::memcmp(cls.cid + 8, "VsKrVsOn", 8), 0);
+  EXPECT_EQ(std::memcmp(cls.cid, PluginClassId().data(), 16), 0);
 
   void* object = nullptr;
-  ASSERT_EQ(factory->CreateInstance(cls.mCid, kIAudioProcessorIid, &object), kResultOk);
+  ASSERT_EQ(factory->createInstance(cls.cid, IAudioProcessor::iid.bytes, &object), kResultOk);
   ASSERT_NE(object, nullptr);
-  EXPECT_EQ(static_cast<IAudioProcessor*>(object)->Release(), 0u);
+  EXPECT_EQ(static_cast<IAudioProcessor*>(object)->release(), 0u);
 
-  ClassId other = cls.mCid;
-  other[0] ^= 0xFF;
-  EXPECT_EQ(factory->CreateInstance(other, kIAudioProcessorIid, &object), kInvalidArgument);
+  TUID other;
+  std::memcpy(other, cls.cid, 16);
+  other[0] = static_cast<char>(other[0] ^ 0xFF);
+  EXPECT_EQ(factory->createInstance(other, IAudioProcessor::iid.bytes, &object), kInvalidArgument);
   EXPECT_EQ(object, nullptr);
-  factory->Release();
+  factory->release();
 }
 
 TEST(PluginFactory, LaterCallsAddAReferenceToTheSameFactory)
@@ -118,12 +125,12 @@ TEST(PluginFactory, LaterCallsAddAReferenceToTheSameFactory)
   IPluginFactory* first = GetPluginFactory();
   IPluginFactory* second = GetPluginFactory();
   EXPECT_EQ(first, second);
-  const uint32_t count = first->AddRef();
-  EXPECT_EQ(first->Release(), count - 1);
+  const uint32_t count = first->addRef();
+  EXPECT_EQ(first->release(), count - 1);
   EXPECT_GE(count, 3u);
-  EXPECT_EQ(first->CountClasses(), 1);
-  second->Release();
-  first->Release();
+  EXPECT_EQ(first->countClasses(), 1);
+  second->release();
+  first->release();
 }
 
 TEST(PluginLifecycle, EditorTimerRunsOnlyWhileTheInstanceIsWhole)

@@ -19,10 +19,10 @@ class PluginSession
 public:
   explicit PluginSession(HeadlessHost::Options options = {})
   {
-    IPluginFactory* factory = GetPluginFactory();
+    vst3::IPluginFactory* factory = GetPluginFactory();
     std::string error;
     mHost = HeadlessHost::Create(*factory, options, &error);
-    factory->Release();
+    factory->release();
     EXPECT_TRUE(mHost) << error;
   }
 

@@ -1,6 +1,9 @@
 #include "plugin/parameter_ids.h"
 #include "plugin_session.h"
 
+#include <atomic>
+#include <thread>
+
 namespace ostrilon {
 namespace {
 
@@ -48,6 +51,55 @@ TEST(RenderRealtime, BlocksWithoutInputOrParameterChangesNeverBlock)
   host.Run(4096);
 
   EXPECT_GT(session.NoteOns().size(), 100u);
+  EXPECT_TRUE(host.Ledger().Holds());
+}
+
+// MIDI input (notes, controllers, pitch bend) and host automation of pattern
+// settings through the processing entry, while the UI thread edits the linked
+// instance and both run their link-group passes: whatever the UI thread holds,
+// the audio thread never waits for it.
+TEST(RenderRealtime, MidiInputAndAutomationNeverWaitForTheUiThread)
+{
+  PluginSession played;
+  PluginSession edited;
+  VaskorOstrilon& playedPlugin = played.Plugin();
+  VaskorOstrilon& editedPlugin = edited.Plugin();
+  for (VaskorOstrilon* plugin : {&playedPlugin, &editedPlugin})
+  {
+    Change(*plugin, kLinkGroup, 1);
+    for (int lane = 0; lane < 6; ++lane)
+    {
+      Change(*plugin, LaneParam(lane, kLaneSeqOn), 1);
+      Change(*plugin, LaneParam(lane, kLaneMode), lane % 5);
+    }
+  }
+  HeadlessHost& host = played.Host();
+  host.SetPlaying(true);
+
+  std::atomic<bool> stop{false};
+  std::thread ui([&] {
+    for (int round = 0; !stop.load(); ++round)
+    {
+      Change(editedPlugin, LaneParam(round % 6, kLaneBeats), 1 + round % 9);
+      Change(editedPlugin, LaneParam(round % 6, kLaneMode), (round / 6) % 5);
+      editedPlugin.RunUiPump();
+      playedPlugin.RunUiPump();
+    }
+  });
+  for (int block = 0; block < 400; ++block)
+  {
+    const auto note = static_cast<uint8_t>(48 + block % 24);
+    host.SendMidi(0, block % 3 == 0 ? 0x80 : 0x90, note, 100);
+    host.SendMidi(1, 0xB0, 1, static_cast<uint8_t>(block % 128));
+    host.SendMidi(2, 0xE0, 0, static_cast<uint8_t>(block % 128));
+    host.SetParameterPlain(LaneParam(block % 6, kLaneSteps), 9 + block % 8, block % 512);
+    host.SetParameterPlain(kTransposeStart + block % 6, block % 12);
+    host.ProcessBlock();
+  }
+  stop.store(true);
+  ui.join();
+
+  EXPECT_FALSE(played.NoteOns().empty());
   EXPECT_TRUE(host.Ledger().Holds());
 }
 

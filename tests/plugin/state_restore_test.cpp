@@ -1,6 +1,7 @@
 #include "framework/byte_buffer.h"
 #include "host/state_stream.h"
 #include "plugin/parameter_ids.h"
+#include "host/memory_stream.h"
 #include "plugin_session.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 namespace ostrilon {
 namespace {
+
+using namespace vst3;
 
 std::vector<double> AllValues(VaskorOstrilon& plugin)
 {
@@ -134,17 +137,17 @@ TEST(StateRestore, ASavedStateComesBackThroughTheWrapperInTheSameAndInAFreshInst
 TEST(StateRestore, TheRestoreItselfMirrorsLinkGroupAndOutputLaneIntoTheController)
 {
   PluginSession session;
-  HostStream stream(StateStreamForDocument(Document(
+  Owned<MemoryStream> stream = MakeMemoryStream(StateStreamForDocument(Document(
     R"([{"name":"Steps 0","value":20.0},{"name":"Link group","value":4.0},{"name":"Output lane","value":3.0}])")));
-  ASSERT_EQ(session.Host().Component().SetState(stream), kResultOk);
+  ASSERT_EQ(session.Host().Component().setState(stream.Get()), kResultOk);
   IEditController& controller = session.Host().Controller();
-  EXPECT_DOUBLE_EQ(controller.GetParamNormalized(kLinkGroup), 4.0 / 32.0);
-  EXPECT_DOUBLE_EQ(controller.GetParamNormalized(kOutputLane), 3.0 / 16.0);
+  EXPECT_DOUBLE_EQ(controller.getParamNormalized(kLinkGroup), 4.0 / 32.0);
+  EXPECT_DOUBLE_EQ(controller.getParamNormalized(kOutputLane), 3.0 / 16.0);
   // The other parameters reach the controller when the host hands it the state.
-  EXPECT_DOUBLE_EQ(controller.GetParamNormalized(kLaneSteps), 14.0 / 30.0);
-  HostStream again(stream.Bytes());
-  ASSERT_EQ(controller.SetComponentState(again), kResultOk);
-  EXPECT_DOUBLE_EQ(controller.GetParamNormalized(kLaneSteps), 18.0 / 30.0);
+  EXPECT_DOUBLE_EQ(controller.getParamNormalized(kLaneSteps), 14.0 / 30.0);
+  Owned<MemoryStream> again = MakeMemoryStream(stream->Bytes());
+  ASSERT_EQ(controller.setComponentState(again.Get()), kResultOk);
+  EXPECT_DOUBLE_EQ(controller.getParamNormalized(kLaneSteps), 18.0 / 30.0);
 }
 
 TEST(StateRestore, BeatsAboveStepsEndWithStepsRaisedAndShiftWithinThem)
@@ -266,14 +269,14 @@ TEST(StateRestore, AnUnusableStateChangesNoParameterAndNeverReadsTheBypassWordFr
     // learns that the restore failed, and only a word at the chunk's end counts.
     std::vector<uint8_t> stream(c.mChunk.Data(), c.mChunk.Data() + c.mChunk.Size());
     stream.insert(stream.end(), {1, 0, 0, 0});
-    HostStream hostStream(stream);
-    EXPECT_NE(session.Host().Component().SetState(hostStream), kResultOk) << c.mWhat;
+    Owned<MemoryStream> hostStream = MakeMemoryStream(stream);
+    EXPECT_NE(session.Host().Component().setState(hostStream.Get()), kResultOk) << c.mWhat;
     EXPECT_EQ(AllValues(plugin), before) << c.mWhat;
     const bool wordAtTheEnd = end >= 0 && static_cast<size_t>(end) + 4 <= stream.size() &&
                               (stream[end] | stream[end + 1] | stream[end + 2] | stream[end + 3]) != 0;
     EXPECT_EQ(plugin.IsBypassed(), wordAtTheEnd) << c.mWhat;
-    HostStream clearBypass(StateStreamForDocument("x"));
-    session.Host().Component().SetState(clearBypass);
+    Owned<MemoryStream> clearBypass = MakeMemoryStream(StateStreamForDocument("x"));
+    session.Host().Component().setState(clearBypass.Get());
   }
   EXPECT_EQ(plugin.ReadStateChunk(threeBytes, 0), -1);
   EXPECT_EQ(plugin.ReadStateChunk(Chunk(usable), -1), -1);
@@ -320,11 +323,10 @@ TEST(StateRestore, OnlyAUsableStateRestoredBeforeTheHostIsKnownKeepsAnAbletonIns
     HeadlessHost::Options options;
     options.mHostName = "Ableton Live";
     options.mBeforeInitialize = [document](IAudioProcessor& processor) {
-      void* component = nullptr;
-      ASSERT_EQ(processor.QueryInterface(kIComponentIid, &component), kResultOk);
-      HostStream stream(StateStreamForDocument(document));
-      static_cast<IComponent*>(component)->SetState(stream);
-      static_cast<IComponent*>(component)->Release();
+      Owned<IComponent> component = QueryInterface<IComponent>(&processor);
+      ASSERT_TRUE(component);
+      Owned<MemoryStream> stream = MakeMemoryStream(StateStreamForDocument(document));
+      component->setState(stream.Get());
     };
     return options;
   };

@@ -18,7 +18,7 @@ namespace {
 
 struct ReleasePlugin
 {
-  void operator()(VaskorOstrilon* plugin) const { plugin->Release(); }
+  void operator()(VaskorOstrilon* plugin) const { static_cast<vst3::IComponent*>(plugin)->release(); }
 };
 using PluginPtr = std::unique_ptr<VaskorOstrilon, ReleasePlugin>;
 
@@ -34,7 +34,8 @@ PluginPtr RestoredCopyOf(VaskorOstrilon& plugin, std::string& saved, RestoreBy r
   PluginPtr fresh(CreatePluginObject(InstanceInfo{}));
   // The block size only sizes the lane queues, which the check does not look
   // at; the smallest keeps the copy cheap.
-  fresh->SetupProcessing({plugin.GetSampleRate(), 1});
+  vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 1, plugin.GetSampleRate()};
+  fresh->setupProcessing(setup);
   if (restore == RestoreBy::kValueByValue)
   {
     for (int index = 0; index < kParamCount; ++index)

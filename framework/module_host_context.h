@@ -1,0 +1,15 @@
+#pragma once
+
+#include "framework/vst3/base.h"
+
+namespace ostrilon {
+
+// The context a host hands the module's factory (IPluginFactory3::
+// setHostContext): on Linux it may answer the host's run loop, which
+// instances use when the context they are initialised with does not.
+// The module keeps one reference to it until it is replaced or cleared.
+void SetModuleHostContext(vst3::FUnknown* context);
+// The context with a reference added for the caller, or null.
+vst3::FUnknown* AcquireModuleHostContext();
+
+} // namespace ostrilon

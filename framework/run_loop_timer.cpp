@@ -1,0 +1,97 @@
+#include "framework/run_loop_timer.h"
+
+namespace ostrilon {
+
+using namespace vst3;
+
+class RunLoopTimer::Handler final : public ITimerHandler
+{
+public:
+  Handler(EditorTimer* timer, int periodMs) : mTimer(timer), mPeriodMs(periodMs) {}
+
+  tresult OSTRILON_VST3_CALL queryInterface(const TUID _iid, void** obj) override
+  {
+    if (!obj)
+      return kInvalidArgument;
+    *obj = nullptr;
+    if (!SameUid(_iid, FUnknown::iid) && !SameUid(_iid, ITimerHandler::iid))
+      return kNoInterface;
+    *obj = static_cast<ITimerHandler*>(this);
+    addRef();
+    return kResultOk;
+  }
+
+  uint32_t OSTRILON_VST3_CALL addRef() override { return mRefCount.fetch_add(1) + 1; }
+
+  uint32_t OSTRILON_VST3_CALL release() override
+  {
+    const uint32_t remaining = mRefCount.fetch_sub(1) - 1;
+    if (remaining == 0)
+      delete this;
+    return remaining;
+  }
+
+  void OSTRILON_VST3_CALL onTimer() override
+  {
+    try
+    {
+      std::lock_guard lock(mMutex);
+      if (mTimer)
+        mTimer->Advance(mPeriodMs);
+    }
+    catch (...)
+    {
+      // A tick that fails is a tick lost; the run loop's thread goes on.
+    }
+  }
+
+  void Disconnect()
+  {
+    std::lock_guard lock(mMutex);
+    mTimer = nullptr;
+  }
+
+private:
+  ~Handler() = default;
+
+  std::mutex mMutex;
+  EditorTimer* mTimer;
+  const int mPeriodMs;
+  std::atomic<uint32_t> mRefCount{1};
+};
+
+bool RunLoopTimer::Attach(FUnknown* context)
+{
+  if (mRunLoop)
+    return true;
+  if (!context)
+    return false;
+  void* object = nullptr;
+  if (context->queryInterface(IRunLoop::iid.bytes, &object) != kResultOk || !object)
+    return false;
+  auto* runLoop = static_cast<IRunLoop*>(object);
+  auto* handler = new Handler(&mTimer, mTimer.PeriodMs());
+  if (runLoop->registerTimer(handler, static_cast<uint64_t>(mTimer.PeriodMs())) != kResultOk)
+  {
+    handler->release();
+    runLoop->release();
+    return false;
+  }
+  mRunLoop = runLoop;
+  mHandler = handler;
+  return true;
+}
+
+void RunLoopTimer::Detach()
+{
+  if (!mRunLoop)
+    return;
+  mHandler->Disconnect();
+  mRunLoop->unregisterTimer(mHandler);
+  mHandler->release();
+  mRunLoop->release();
+  mHandler = nullptr;
+  mRunLoop = nullptr;
+}
+
+} // namespace ostrilon

@@ -1,0 +1,96 @@
+#include "host/host_application.h"
+
+#include "framework/utf16_text.h"
+
+#include <algorithm>
+
+namespace ostrilon {
+
+using namespace vst3;
+
+HostApplication::~HostApplication()
+{
+  for (const Timer& timer : mTimers)
+    timer.mHandler->release();
+}
+
+tresult HostApplication::getName(String128 name)
+{
+  if (!name)
+    return kInvalidArgument;
+  Utf8ToUtf16(mName, name, 128);
+  return kResultOk;
+}
+
+tresult HostApplication::createInstance(TUID cid, TUID _iid, void** obj)
+{
+  (void)cid;
+  (void)_iid;
+  if (obj)
+    *obj = nullptr;
+  return kNotImplemented;
+}
+
+tresult HostApplication::registerEventHandler(IEventHandler* handler, int fd)
+{
+  (void)handler;
+  (void)fd;
+  return kNotImplemented;
+}
+
+tresult HostApplication::unregisterEventHandler(IEventHandler* handler)
+{
+  (void)handler;
+  return kNotImplemented;
+}
+
+tresult HostApplication::registerTimer(ITimerHandler* handler, uint64_t milliseconds)
+{
+  if (!handler || milliseconds == 0)
+    return kInvalidArgument;
+  std::lock_guard lock(mTimersMutex);
+  handler->addRef();
+  mTimers.push_back({handler, milliseconds, 0});
+  return kResultOk;
+}
+
+tresult HostApplication::unregisterTimer(ITimerHandler* handler)
+{
+  std::lock_guard lock(mTimersMutex);
+  const auto found = std::find_if(mTimers.begin(), mTimers.end(), [handler](const Timer& t) { return t.mHandler == handler; });
+  if (found == mTimers.end())
+    return kInvalidArgument;
+  found->mHandler->release();
+  mTimers.erase(found);
+  return kResultOk;
+}
+
+int HostApplication::AdvanceTime(int elapsedMs)
+{
+  std::lock_guard lock(mTimersMutex);
+  int calls = 0;
+  // A handler may unregister itself (or another) while it is called: go by
+  // index and look again after every call.
+  for (size_t i = 0; i < mTimers.size(); ++i)
+  {
+    mTimers[i].mElapsed += static_cast<uint64_t>(std::max(elapsedMs, 0));
+    while (i < mTimers.size() && mTimers[i].mElapsed >= mTimers[i].mInterval)
+    {
+      mTimers[i].mElapsed -= mTimers[i].mInterval;
+      ITimerHandler* handler = mTimers[i].mHandler;
+      handler->addRef();
+      handler->onTimer();
+      handler->release();
+      ++calls;
+    }
+  }
+  return calls;
+}
+
+int HostApplication::TimerCount() const
+{
+  std::lock_guard lock(mTimersMutex);
+  return static_cast<int>(mTimers.size());
+}
+
+} // namespace ostrilon

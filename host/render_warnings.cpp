@@ -1,0 +1,96 @@
+#include "host/render_warnings.h"
+
+#include <set>
+
+namespace ostrilon {
+
+namespace {
+
+constexpr int kLanes = 16;
+constexpr int kNotesPerLane = 16;
+const char* const kModeNames[] = {"Note", "Arp. Up", "Arp. Dwn", "Chord", "Contr."};
+
+double ValueOf(const std::map<std::string, double>& values, const std::string& name)
+{
+  const auto found = values.find(name);
+  return found == values.end() ? 0.0 : found->second;
+}
+
+// "1, 2, 5 to 9": instance numbers, runs joined.
+std::string NumberList(const std::vector<int>& numbers)
+{
+  std::string text;
+  for (size_t i = 0; i < numbers.size();)
+  {
+    size_t end = i;
+    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1)
+      ++end;
+    text += (text.empty() ? "" : ", ") + std::to_string(numbers[i]);
+    if (end > i)
+      text += (end == i + 1 ? ", " : " to ") + std::to_string(numbers[end]);
+    i = end + 1;
+  }
+  return text;
+}
+
+} // namespace
+
+std::vector<std::string> HeldNoteWarnings(const std::map<std::string, double>& values, const std::vector<int>& held,
+                                          bool outputLaneFilter)
+{
+  int soloMask = 0;
+  for (int lane = 0; lane < kLanes; ++lane)
+    soloMask |= ValueOf(values, "Solo " + std::to_string(lane + 1)) >= 0.5 ? 1 << lane : 0;
+  const int outputLane = outputLaneFilter ? static_cast<int>(ValueOf(values, "Output lane")) : 0;
+  const size_t heldCount = std::set<int>(held.begin(), held.end()).size();
+
+  std::vector<std::string> lines;
+  bool playsHeldNotes = false;
+  for (int lane = 0; lane < kLanes; ++lane)
+  {
+    const std::string number = std::to_string(lane);
+    const int mode = static_cast<int>(ValueOf(values, "Mode " + number));
+    const bool plays = ValueOf(values, "Seq. On " + number) >= 0.5 && (soloMask == 0 || (soloMask >> lane & 1)) &&
+                       (outputLane == 0 || outputLane == lane + 1);
+    if (!plays || mode < 1 || mode > 3)
+      continue;
+    playsHeldNotes = true;
+    if (heldCount == 0)
+      lines.push_back("lane " + number + " plays held notes (Mode " + number + " is " + std::to_string(mode) +
+                      ", " + kModeNames[mode] + ") but no note is held: it stays silent (--hold N[,N...])");
+  }
+  if (playsHeldNotes && heldCount > kNotesPerLane)
+    lines.push_back("--hold: " + std::to_string(heldCount) +
+                    " notes held, but a lane plays at most 16: Arp. Up the 16 lowest, Arp. Dwn the 16 highest, "
+                    "Chord the first 16 held");
+  return lines;
+}
+
+std::vector<std::string> SharedLaneWarnings(const std::vector<std::pair<int, int>>& groupAndLane)
+{
+  std::map<std::pair<int, int>, std::vector<int>> holders;
+  std::vector<std::pair<int, int>> order;
+  for (size_t i = 0; i < groupAndLane.size(); ++i)
+  {
+    const std::pair<int, int>& slot = groupAndLane[i];
+    if (slot.first <= 0 || slot.second <= 0)
+      continue;
+    std::vector<int>& instances = holders[slot];
+    if (instances.empty())
+      order.push_back(slot);
+    instances.push_back(static_cast<int>(i) + 1);
+  }
+  std::vector<std::string> lines;
+  for (const std::pair<int, int>& slot : order)
+  {
+    const std::vector<int>& instances = holders[slot];
+    if (instances.size() < 2)
+      continue;
+    lines.push_back("instances " + NumberList(instances) + " all output lane " + std::to_string(slot.second) +
+                    " of link group " + std::to_string(slot.first) +
+                    ": no free link-group lane was left (32 groups of 16 lanes)");
+  }
+  return lines;
+}
+
+} // namespace ostrilon

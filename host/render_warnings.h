@@ -1,0 +1,24 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrilon {
+
+// Set-ups that render without error but not as the user likely meant; each
+// becomes one line on standard error.
+
+// From the plug-in's parameter values by name and the held input notes: a lane
+// that plays held notes (arpeggio or chord) while none is held, and more notes
+// held than a lane plays. With several instances outputLaneFilter is false:
+// every lane counts, whichever lane an instance outputs.
+std::vector<std::string> HeldNoteWarnings(const std::map<std::string, double>& values, const std::vector<int>& held,
+                                          bool outputLaneFilter);
+
+// From each instance's (link group, output lane) as the host assigned them, in
+// instance order: instances that found no free link-group lane and so share one.
+std::vector<std::string> SharedLaneWarnings(const std::vector<std::pair<int, int>>& groupAndLane);
+
+} // namespace ostrilon
