@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 
 namespace ostrilon {
 
@@ -59,15 +61,31 @@ void IPlugAPIBase::EndParameterEdit(int index)
     InformHostOfEndEdit(index);
 }
 
+void IPlugAPIBase::QueueMidiFromEditor(const MidiMessage& message)
+{
+  mMidiFromEditor.Push(message);
+}
+
 void IPlugAPIBase::EditorTimerTick()
 {
-  ParamToEditor change;
-  while (mParamChangesToEditor.Pop(change))
-    PostParameterValue(change.mIndex, change.mValue, false);
-  MidiMessage message;
-  while (mMidiToEditor.Pop(message))
-    PostMidiMessage(message);
-  RunUiPump();
+  try
+  {
+    ParamToEditor change;
+    while (mParamChangesToEditor.Pop(change))
+      PostParameterValue(change.mIndex, change.mValue, false);
+    MidiMessage message;
+    while (mMidiToEditor.Pop(message))
+      PostMidiMessage(message);
+    RunUiPump();
+  }
+  catch (const std::exception& error)
+  {
+    std::fprintf(stderr, "VaskorOstrilon: an editor timer tick failed: %s\n", error.what());
+  }
+  catch (...)
+  {
+    std::fprintf(stderr, "VaskorOstrilon: an editor timer tick failed\n");
+  }
 }
 
 void IPlugAPIBase::StoreStateInFreePreset(const char* name, int count)

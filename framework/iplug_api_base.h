@@ -41,12 +41,16 @@ public:
   // An edit made in the editor: the value with the parameter's shape, step and
   // limits, the host's perform edit, the parameter-change entry, then the mark
   // for the editor. A value that is not finite or an unknown index changes nothing.
-  void SetParameterFromEditor(int index, double normalized);
-  void BeginParameterEdit(int index);
-  void EndParameterEdit(int index);
+  void SetParameterFromEditor(int index, double normalized) override;
+  void BeginParameterEdit(int index) override;
+  void EndParameterEdit(int index) override;
+  // MIDI from the editor for the processor (32 places; a message that finds
+  // the queue full is dropped). The processor takes it at its next block.
+  void QueueMidiFromEditor(const MidiMessage& message) override;
 
   // One tick of the editor timer (UI thread): passes the values and MIDI queued
   // by the audio thread to the editor, then runs the plug-in's UI pump.
+  // Nothing thrown escapes into the platform's timer.
   void EditorTimerTick();
   EditorTimer& GetEditorTimer() { return mEditorTimer; }
 
@@ -78,6 +82,8 @@ protected:
   // Identifies the host by name, then runs HandleHostLookup.
   void SetHost(const char* hostName);
 
+  bool EditorHostIsReaper() const override { return mHost == kHostReaper; }
+
   // Host notification of edits; the format wrapper passes them to its host.
   virtual void InformHostOfBeginEdit(int index) { (void)index; }
   virtual void InformHostOfParamChange(int index, double normalized) { (void)index; (void)normalized; }
@@ -97,6 +103,8 @@ protected:
   // Filled on the audio thread, drained by EditorTimerTick.
   SpscQueue<ParamToEditor> mParamChangesToEditor{4096};
   SpscQueue<MidiMessage> mMidiToEditor{1024};
+  // Filled on the UI thread, drained by the processor at the start of a block.
+  SpscQueue<MidiMessage> mMidiFromEditor{32};
 
 private:
   PluginConfig mConfig;

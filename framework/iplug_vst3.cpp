@@ -73,6 +73,8 @@ IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
 
 IPlugVST3::~IPlugVST3()
 {
+  if (mEditorView)
+    mEditorView->Orphan();
   StopEditorTimer();
   mRunLoopTimer.Detach();
   ReleaseComponentHandler();
@@ -345,6 +347,10 @@ tresult IPlugVST3::process(ProcessData& data) OSTRILON_NONBLOCKING
       ApplyParameterChanges(*data.inputParameterChanges, frames);
     if (data.inputEvents)
       ApplyMidiInput(*data.inputEvents, frames);
+    // MIDI the editor sent comes after the host's events of the block.
+    MidiMessage fromEditor;
+    while (mMidiFromEditor.Pop(fromEditor))
+      HandleMidiInput(fromEditor);
 
     const bool outputConnected = data.numOutputs > 0 && data.outputs && data.outputs[0].channelBuffers32;
     SetConnectedOutputCount(
@@ -643,10 +649,27 @@ tresult IPlugVST3::setComponentHandler(IComponentHandler* handler)
 
 IPlugView* IPlugVST3::createView(FIDString name)
 {
-  // The editor's view comes with the editor bridge; until then hosts show
-  // their own view of the parameters.
-  (void)name;
-  return nullptr;
+  return AtVst3Boundary("createView", static_cast<IPlugView*>(nullptr), [&] { return CreateEditorView(name); });
+}
+
+IPlugView* IPlugVST3::MakeEditorView()
+{
+  if (!GetConfig().mHasEditor)
+    return nullptr;
+  mEditorView = new IPlugVST3View(*this, &IPlugVST3::ForgetEditorView, this);
+  return mEditorView;
+}
+
+void IPlugVST3::ForgetEditorView(void* plugin, IPlugVST3View* view)
+{
+  auto* self = static_cast<IPlugVST3*>(plugin);
+  if (self->mEditorView == view)
+    self->mEditorView = nullptr;
+}
+
+bool IPlugVST3::ResizeHostView(int width, int height)
+{
+  return mEditorView && mEditorView->ResizeView(width, height);
 }
 
 tresult IPlugVST3::getMidiControllerAssignment(int32_t busIndex, int16_t channel, CtrlNumber midiControllerNumber,

@@ -3,6 +3,7 @@
 #include "framework/instance_info.h"
 #include "framework/iplug_api_base.h"
 #include "framework/iplug_processor.h"
+#include "framework/iplug_vst3_view.h"
 #include "framework/realtime.h"
 #include "framework/run_loop_timer.h"
 #include "framework/single_component_effect.h"
@@ -132,6 +133,13 @@ private:
   void WriteOutputs(vst3::ProcessData& data, int frames, bool rendered) OSTRILON_NONBLOCKING;
   void MirrorAllParameters();
   void ReleaseComponentHandler();
+
+  // The editor's view (the current one; the host may hold it longer).
+  vst3::IPlugView* MakeEditorView() override;
+  vst3::IComponentHandler* ControllerComponentHandler() override { return mComponentHandler.load(); }
+  bool ResizeHostView(int width, int height) override;
+  static void ForgetEditorView(void* plugin, IPlugVST3View* view);
+  IPlugVST3View* mEditorView = nullptr;
 
   // The editor timer ticks on the host's run loop while the component is initialised.
   RunLoopTimer mRunLoopTimer{GetEditorTimer()};

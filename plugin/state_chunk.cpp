@@ -73,12 +73,6 @@ int VaskorOstrilon::ReadStateChunk(const ByteBuffer& chunk, int startPos)
   return found.mEnd;
 }
 
-void VaskorOstrilon::CancelMidiLearn()
-{
-  const uint32_t generation = static_cast<uint32_t>(mLearnGeneration.fetch_add(1) + 1);
-  mMidiLearn.exchange(static_cast<uint64_t>(generation) << 32);
-}
-
 void VaskorOstrilon::ApplyRestoredState(const std::vector<ParamAssignment>& values)
 {
   // The per-lane blocks and the instance-wide parameters start from their

@@ -8,13 +8,14 @@ namespace ostrilon {
 // The order is part of the contract: the wrapper (with its parameter objects and
 // its editor timer, held until construction ends), the members before the engine,
 // the engine, the LFOs and the remaining members (all by their initialisers),
-// then the parameter definitions, and last the reset that pushes every default
-// through the parameter-change path into the engine.
+// then the parameter definitions, the reset that pushes every default through
+// the parameter-change path into the engine, and last the editor-init function.
 VaskorOstrilon::VaskorOstrilon(const InstanceInfo& info)
   : IPlugVST3(info, MakePluginConfig())
 {
   DefineParameterTable(*this);
   BroadcastParameterReset(ParamSourceReset);
+  mEditorInitFunc = [this] { LoadEditorDocument(); };
   StartEditorTimer();
 }
 

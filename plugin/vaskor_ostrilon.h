@@ -50,6 +50,23 @@ public:
   // Editor marks.
   void MarkParameterForEditor(int index, ParamChangeSource source) override;
 
+  // The editor's open state (UI thread). The editor counts as open from the
+  // page's parameter snapshot until the editor goes away or a new document loads.
+  void HandleEditorOpened() override;
+  void HandleEditorClosed() override;
+  void CloseEditor() override;
+  // The start-up messages: product information, parameter table, MIDI-learn status.
+  void SendEditorInit();
+  // The editor-init function: makes the editor document the page.
+  void LoadEditorDocument();
+
+  // Requests from the editor, and the host context from the VST 3 view.
+  bool HandleEditorRequest(int messageTag, int controlTag, int dataSize, const void* data) override;
+  // MIDI learn: arming waits for a note for the lane (Note mode only);
+  // cancelling returns to idle. Each gives the learn word a new generation.
+  bool ArmMidiLearn(uint32_t lane);
+  void CancelMidiLearn();
+
   // Processing (audio thread, except ResetProcessing).
   void RenderBlock(double** inputs, double** outputs, int frames) OSTRILON_NONBLOCKING override;
   void HandleMidiInput(const MidiMessage& message) OSTRILON_NONBLOCKING override;
@@ -119,13 +136,25 @@ protected:
 
 private:
   ParameterNames NamesOfParameters() const;
-  void CancelMidiLearn();
+
+  // UI pump steps and the editor messages they send.
+  bool RunPendingPresetOperation();
+  void ApplyLearnedNote(bool& learned, int& learnedLane, int& learnedNote);
+  void SendChangedParameterValues();
+  void SendPresetList();
+  void SendSequencerStatus();
+  bool HandlePresetRequest(int messageTag, int dataSize, const void* data);
+  bool HandleJsonRequest(int messageTag, int dataSize, const void* data);
   void ApplyRestoredState(const std::vector<ParamAssignment>& values);
   void ApplyPresetValues(const std::vector<ParamAssignment>& values);
 
   // A parameter's value set in place with its own constraint; nobody is told.
   void CorrectParameter(int index, double value);
   double ParamValue(int index) const { return GetParam(index)->Value(); }
+
+  // The sequencer message's text, kept between pump passes so that its
+  // storage is reused.
+  std::string mSequencerText;
 
   // Block rendering steps.
   void ReleaseOutputLane(int32_t outputLane) OSTRILON_NONBLOCKING;

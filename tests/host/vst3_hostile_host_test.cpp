@@ -279,7 +279,13 @@ TEST(Vst3HostileHost, NullPointersWhereTheFormatAllowsThem)
   EXPECT_EQ(plugin.mController->getParamStringByValue(0, 0.5, nullptr), kInvalidArgument);
   ParamValue value = 0;
   EXPECT_EQ(plugin.mController->getParamValueByString(0, nullptr, value), kInvalidArgument);
-  EXPECT_EQ(plugin.mController->createView("editor"), nullptr);
+  IPlugView* view = plugin.mController->createView("editor");
+  ASSERT_NE(view, nullptr) << "the editor's view";
+  EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+  EXPECT_EQ(view->getSize(nullptr), kInvalidArgument);
+  EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
+  EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kInvalidArgument);
+  view->release();
   EXPECT_EQ(plugin.mController->createView(nullptr), nullptr);
   void* object = reinterpret_cast<void*>(1);
   EXPECT_EQ(plugin.mComponent->queryInterface(nullptr, &object), kNoInterface);
