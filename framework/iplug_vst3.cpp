@@ -313,7 +313,7 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
     mScratchPointers.clear();
     for (auto& channel : mScratch)
       mScratchPointers.push_back(channel.data());
-    mMaxBlock = setup.maxSamplesPerBlock;
+    mMaxBlock.store(setup.maxSamplesPerBlock);
     SetSampleRateAndBlockSize(setup.sampleRate, setup.maxSamplesPerBlock);
     ResetProcessing();
     mProcessingSetUp.store(true);
@@ -335,7 +335,7 @@ tresult IPlugVST3::process(ProcessData& data) OSTRILON_NONBLOCKING
   return AtVst3Boundary("process", kInternalError, [&]() OSTRILON_NONBLOCKING {
     const int frames = data.numSamples;
     const bool ready = mProcessingSetUp.load() && mActive.load();
-    if (!ready || frames < 0 || frames > mMaxBlock || data.symbolicSampleSize != kSample32)
+    if (!ready || frames < 0 || frames > mMaxBlock.load() || data.symbolicSampleSize != kSample32)
     {
       WriteOutputs(data, frames, false);
       return ready ? kInvalidArgument : kNotInitialized;

@@ -151,7 +151,7 @@ private:
   std::atomic<bool> mInitialized{false};
   std::atomic<bool> mActive{false};
   std::atomic<bool> mProcessingSetUp{false};
-  int32_t mMaxBlock = 0;
+  std::atomic<int32_t> mMaxBlock{0};
   // The plug-in renders into these (double, one per output channel); the
   // wrapper then hands the host its 32-bit samples.
   std::vector<std::vector<double>> mScratch;

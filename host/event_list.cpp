@@ -14,6 +14,8 @@ tresult EventList::getEvent(int32_t index, Event& e)
 
 tresult EventList::addEvent(Event& e)
 {
+  if (mGrowable && mCount >= static_cast<int32_t>(mEvents.size()))
+    mEvents.resize(mEvents.size() * 2 + 16);
   if (mCount >= static_cast<int32_t>(mEvents.size()))
   {
     ++mRefused;

@@ -83,7 +83,7 @@ HeadlessHost::HeadlessHost(const Options& options, IComponent* component)
   , mHandler(new EditRecorder(&mEdits))
   , mComponent(component)
   , mParameterChanges(new ParameterChanges)
-  , mInputEvents(new EventList(4096))
+  , mInputEvents(new EventList(256, true))
   , mLedger(options.mVoicesPerNote)
 {
 }

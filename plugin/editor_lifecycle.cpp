@@ -2,7 +2,6 @@
 
 #include "bridge/editor_json.h"
 #include "bridge/editor_messages.h"
-#include "plugin/editor_document.h"
 #include "plugin/plugin_identity.h"
 
 namespace ostrilon {
@@ -102,14 +101,6 @@ void VaskorOstrilon::CloseEditor()
   // The open state ends with the editor, also when no snapshot reached the page.
   HandleEditorClosed();
   WebViewEditorDelegate::CloseEditor();
-}
-
-void VaskorOstrilon::LoadEditorDocument()
-{
-  // The page is no longer live until the new document has been answered.
-  mEditorOpen.store(false);
-  mContentLoaded = false;
-  LoadEditorHtml(EditorDocumentText());
 }
 
 } // namespace ostrilon

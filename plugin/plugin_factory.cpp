@@ -1,6 +1,5 @@
 #include "plugin/plugin_factory.h"
 
-#include "framework/creation_lock.h"
 #include "plugin/plugin_identity.h"
 #include "plugin/vaskor_ostrilon.h"
 
@@ -67,13 +66,6 @@ public:
 ClassId PluginClassId()
 {
   return MakeClassId(kClassIdWord1, kClassIdWord2, kMakerCode, kUniqueId, NativeClassIdLayout());
-}
-
-VaskorOstrilon* CreatePluginObject(const InstanceInfo& info)
-{
-  std::lock_guard lock(CreationLock());
-  // new frees the memory itself when the constructor throws.
-  return new VaskorOstrilon(info);
 }
 
 vst3::FUnknown* CreateVst3Instance(void* context)

@@ -3,6 +3,7 @@
 #include "framework/export.h"
 #include "framework/instance_info.h"
 #include "framework/vst3_factory.h"
+#include "plugin/plugin_creation.h"
 
 namespace ostrilon {
 
@@ -10,11 +11,6 @@ class VaskorOstrilon;
 
 // The class ID of the plug-in in the layout of the platform it is built for.
 ClassId PluginClassId();
-
-// Allocates and constructs one plug-in object under the process-wide creation
-// lock. A failure frees what was built, releases the lock and is passed on
-// (as an exception) to the caller.
-VaskorOstrilon* CreatePluginObject(const InstanceInfo& info);
 
 // The factory's creation function: the new object's audio processor interface.
 vst3::FUnknown* CreateVst3Instance(void* context);

@@ -9,7 +9,12 @@ PluginConfig MakePluginConfig()
   PluginConfig config;
   config.mParamCount = kParamCount;
   config.mPresetCount = 1;
+  // No audio input and one mono output; the AAX deliverable has one mono input as well.
+#if defined(AAX_API)
+  config.mChannelIO = "1-1";
+#else
   config.mChannelIO = "0-1";
+#endif
   config.mPluginName = kPluginName;
   config.mProductName = kPluginName;
   config.mMakerName = kMakerName;

@@ -11,7 +11,7 @@ namespace ostrilon {
 // then the parameter definitions, the reset that pushes every default through
 // the parameter-change path into the engine, and last the editor-init function.
 VaskorOstrilon::VaskorOstrilon(const InstanceInfo& info)
-  : IPlugVST3(info, MakePluginConfig())
+  : IPlug(info, MakePluginConfig())
 {
   DefineParameterTable(*this);
   BroadcastParameterReset(ParamSourceReset);

@@ -3,7 +3,7 @@
 #include "engine/euclidean_sequencer.h"
 #include "engine/lfo.h"
 #include "framework/instance_info.h"
-#include "framework/iplug_vst3.h"
+#include "framework/iplug_format.h"
 #include "framework/realtime.h"
 #include "plugin/link_group_node.h"
 #include "plugin/link_group_store.h"
@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#if defined(AAX_API)
+#include "aax/noise_floor.h"
+#endif
+
 namespace ostrilon {
 
 // High 32 bits: the learn generation; low 32 bits: 0 idle, 1..16 armed for lane
@@ -30,7 +34,7 @@ using NoteModeMask = std::atomic<uint32_t>;
 // engine and the 16 lane LFOs, turns parameter changes into engine settings,
 // renders the lanes' MIDI in time with the host's transport, and shares its
 // per-lane values with the other members of its link group.
-class VaskorOstrilon final : public IPlugVST3, public LinkGroupMember
+class VaskorOstrilon final : public IPlug, public LinkGroupMember
 {
 public:
   explicit VaskorOstrilon(const InstanceInfo& info);
@@ -121,6 +125,10 @@ public:
   std::array<std::atomic<double>, kLaneCount> mLfoAmount{};
   std::atomic<double> mHostTempo{120.0};
   std::atomic<bool> mHostRunning{false};
+#if defined(AAX_API)
+  // The AAX deliverable's audio output: a low noise floor instead of silence.
+  NoiseFloor mNoiseFloor;
+#endif
 
 protected:
   // The parameters as the link-group exchange sees them.

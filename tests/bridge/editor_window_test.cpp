@@ -231,7 +231,7 @@ TEST(EditorWindow, ThePluginLoadsItsEditorDocumentAndAnswersThePage)
   EditorSession session;
   const auto webView = session.OpenAndLoad();
   ASSERT_EQ(webView->mDocuments.size(), 1u);
-  EXPECT_NE(webView->mDocuments[0].find("IPlugSendMsg({ msg: 'JSREADY' })"), std::string::npos);
+  EXPECT_NE(webView->mDocuments[0].find("<title>Vaskor Ostrilon</title>"), std::string::npos);
   EXPECT_TRUE(session.Plugin().mEditorOpen.load());
   EXPECT_TRUE(session.Plugin().UIOpened());
   session.CloseEditor();

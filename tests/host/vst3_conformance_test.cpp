@@ -150,6 +150,17 @@ TEST(Vst3Conformance, UnitQueries)
   EXPECT_EQ(units->getUnitByBus(kAudio, kInput, 0, 0, unit), kInvalidArgument);
 }
 
+TEST(Vst3Conformance, ProcessContextRequirementsNameWhatTheSequencerReads)
+{
+  LoadedInstance plugin;
+  Owned<IProcessContextRequirements> requirements = QueryInterface<IProcessContextRequirements>(plugin.mProcessor.Get());
+  ASSERT_TRUE(requirements) << "asked of every plug-in of this format version";
+  EXPECT_EQ(requirements->getProcessContextRequirements(),
+            IProcessContextRequirements::kNeedTempo | IProcessContextRequirements::kNeedProjectTimeMusic |
+              IProcessContextRequirements::kNeedTransportState);
+  EXPECT_EQ(plugin.mProcessor->getLatencySamples(), 0u);
+}
+
 TEST(Vst3Conformance, TerminateInitializeCyclesAndStateTransitions)
 {
   LoadedInstance plugin;

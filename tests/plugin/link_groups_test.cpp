@@ -122,6 +122,22 @@ TEST_F(LinkGroupsTest, OtherHostsAssignNothingAndKeepOutOfTheRegistry)
   }
 }
 
+TEST_F(LinkGroupsTest, ReinitialisingAnInstanceKeepsItsLaneAndItsOnePlaceInTheRegistry)
+{
+  PluginSession first(HostNamed("Ableton Live"));
+  PluginSession second(HostNamed("Ableton Live"));
+  ASSERT_EQ(GroupAndLane(second.Plugin()), std::make_pair(1, 2));
+  vst3::IComponent& component = second.Host().Component();
+  for (int round = 0; round < 3; ++round)
+  {
+    ASSERT_EQ(component.setActive(0), vst3::kResultOk);
+    ASSERT_EQ(component.terminate(), vst3::kResultOk);
+    ASSERT_EQ(component.initialize(static_cast<vst3::IHostApplication*>(&second.Host().Context())), vst3::kResultOk);
+  }
+  EXPECT_EQ(GroupAndLane(second.Plugin()), std::make_pair(1, 2));
+  EXPECT_EQ(LinkRegistrySize(), 2);
+}
+
 TEST_F(LinkGroupsTest, AnInstanceRestoredBeforeTheHostIsKnownKeepsItsValues)
 {
   PluginSession first(HostNamed("Ableton Live"));

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "framework/aax_setup_info.h"
+#include "framework/channel_io.h"
+
+namespace ostrilon {
+
+// Fills the setup record of one channel-I/O configuration: stem formats from
+// its first input and output bus, the identity, bypass, the MIDI input and
+// output nodes ("VaskorOstrilon Midi"), the transport node and no latency.
+// Every field it does not name keeps its value.
+void FillSetupInfo(const IOConfig& configuration, AAX_CTypeID pluginId, AaxSetupInfo& setup);
+
+} // namespace ostrilon
