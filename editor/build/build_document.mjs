@@ -31,8 +31,15 @@ export const DELIVERABLES = [
 // The page's own scripts in the order they must run: the bridge layer and the
 // control library come before Bootstrap's bundle, the parameter control and
 // the application after it. Each names a file of editor/document/.
-const SCRIPTS_BEFORE_BOOTSTRAP = [];
-const SCRIPTS_AFTER_BOOTSTRAP = [];
+const SCRIPTS_BEFORE_BOOTSTRAP = ['jsiplug.js', 'icontrols.js'];
+const SCRIPTS_AFTER_BOOTSTRAP = ['ostrilon_parameter_control.js'];
+
+// The application is one function run once when its script is parsed; its
+// source is kept in these files of editor/document/application/, joined in
+// this order inside that function. core.js holds what needs no page (it also
+// runs under Node's test runner); startup.js comes last, when every function
+// and value of the others exists.
+export const APPLICATION_PARTS = ['core.js', 'model.js', 'grid.js', 'panel.js', 'dialogs.js', 'startup.js'];
 
 const FONTS = [
   { family: 'Exo 2', weights: '100 900', woff2: '@fontsource-variable/exo-2/files/exo-2-latin-wght-normal.woff2' },
@@ -121,6 +128,12 @@ function placeImages(text, images, label) {
   return placed;
 }
 
+function applicationScript() {
+  const parts = APPLICATION_PARTS.map((file) =>
+    `// --- ${file}\n${readText(join(documentDir, 'application', file)).trimEnd()}\n`);
+  return { label: 'application', text: `(function () {\n'use strict';\n${parts.join('')}})();\n` };
+}
+
 function readSources(modules) {
   const images = readImages();
   const licences = {};
@@ -133,7 +146,7 @@ function readSources(modules) {
     editorCss: placeImages(readText(join(documentDir, 'editor.css')), images, 'editor.css'),
     body: placeImages(readText(join(documentDir, 'body.html')), images, 'body.html'),
     before: SCRIPTS_BEFORE_BOOTSTRAP.map(script),
-    after: SCRIPTS_AFTER_BOOTSTRAP.map(script),
+    after: [...SCRIPTS_AFTER_BOOTSTRAP.map(script), applicationScript()],
     // Escaped so that the data block can hold no markup.
     licences: JSON.stringify(licences, null, 1)
       .replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026'),

@@ -1,0 +1,1 @@
+// ostrilon_parameter_control
