@@ -81,6 +81,15 @@ mkdir -p "$scratch/wine/home"
   "$wineserver" -p </dev/null >/dev/null 2>&1
   trap '"$wineserver" -k' EXIT
   "$wine64" wineboot -i </dev/null >/dev/null 2>&1
+  # The tests that make real windows need a display driver: Wine's own one
+  # that needs no display. Their screen has 144 DPI (a scale of 1.5). The
+  # prefix's desktop started without them, so it starts again.
+  "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+  "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >/dev/null 2>&1
+  "$wineserver" -k
+  "$wineserver" -w
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  "$wine64" wineboot </dev/null >/dev/null 2>&1
   ctest --test-dir build/windows --output-on-failure -j "$jobs"
 )
 echo "All suites passed."
