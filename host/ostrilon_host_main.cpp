@@ -1,5 +1,8 @@
 #include "host/command_line.h"
 #include "host/render_command.h"
+#if defined(OSTRILON_EDITOR_RELAY)
+#include "host/editor_relay.h"
+#endif
 #include "host/vst3_module.h"
 
 #include <iostream>
@@ -36,6 +39,11 @@ int main(int argc, char** argv)
     bundle = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
+#if defined(OSTRILON_EDITOR_RELAY)
+  // The relay runs the plug-in this program was built with.
+  if (!args.empty() && args[0] == "editor")
+    return ostrilon::RunEditorRelay(args, 0, std::cout, std::cerr);
+#endif
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h"))
     std::cout << "ostrilon-host [--plugin BUNDLE.vst3] COMMAND ...   loads the plug-in from the VST 3 bundle given\n"
                  "                                                   (by default " << bundle << ")\n";

@@ -12,6 +12,11 @@ export function fillLikeTheApplication() {
     for (const [k, v] of Object.entries(attrs)) el.setAttribute(k, v);
     return el;
   };
+  // The application has built its own rows and fields at start-up: they make
+  // way for the busy session below.
+  for (const id of ['lane-status', 'rhythm-common-fields', 'rhythm-euclidean-fields', 'routing-fields',
+    'dynamics-fields', 'modulation-fields', 'step-index', 'link-group', 'output-lane', 'tabs', 'lanes',
+    'lane-switches', 'lane-solos']) document.getElementById(id).replaceChildren();
   const editor = document.getElementById('editor');
   editor.inert = false;
   editor.setAttribute('aria-busy', 'false');

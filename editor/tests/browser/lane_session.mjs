@@ -1,0 +1,77 @@
+// A session of the lane grid and panel tests: the real plug-in in the relay
+// host with its editor open in Chromium, and what those tests read of it.
+import assert from 'node:assert/strict';
+import { startEditor } from './harness/editor_relay.mjs';
+
+export const LANE_STRIDE = 12;
+export const OFFSET = Object.freeze({
+  steps: 0, beats: 1, shift: 2, channel: 3, mode: 4, rate: 5, number: 6, value: 7, length: 8,
+  lfo: 9, amount: 10, on: 11, transpose: 12, lfoMin: 13, lfoMax: 14,
+});
+const APPENDED = { 12: 304, 13: 320, 14: 336 };
+export const SOLO = 192;
+export const MASK_LOW = 208;
+export const MASK_HIGH = 224;
+export const CUSTOM = 240;
+export const ACCENT_LOW = 256;
+export const ACCENT_HIGH = 272;
+export const STORED = 288;
+export const LINK_GROUP = 352;
+export const OUTPUT_LANE = 353;
+
+export function laneId(lane, offset) {
+  return offset < LANE_STRIDE ? lane * LANE_STRIDE + offset : APPENDED[offset] + lane;
+}
+
+// The editor opened in the relay host and shown with its first values.
+export async function openLaneEditor() {
+  const editor = await startEditor();
+  const page = await editor.open();
+  await editor.tick(2);
+  assert.equal(await page.getAttribute('#editor', 'aria-busy'), 'false', 'the editor took the parameter table');
+  return { editor, page };
+}
+
+// Host automation of plain values (in the order given, so that Hits can go
+// down before Steps), applied in one block and shown in the editor.
+export async function hostSet(editor, pairs) {
+  for (const [id, plain] of pairs) await editor.setParam({ id, plain });
+  await editor.render({ blocks: 1 });
+  await editor.tick(1);
+}
+
+export async function plainValues(editor, ids) {
+  const all = await editor.params();
+  return Object.fromEntries(ids.map((id) => [id, all[id].plain]));
+}
+
+// The host's edit records since the last clearRecords, with every gesture
+// checked: a perform only inside a begin and end of its own parameter, no
+// gesture left open.
+export function balancedEdits(editor) {
+  const edits = editor.records('edit');
+  let open = null;
+  for (const edit of edits) {
+    if (edit.kind === 'begin') {
+      assert.equal(open, null, `begin of ${edit.id} inside the gesture of ${open}`);
+      open = edit.id;
+    } else if (edit.kind === 'perform') {
+      assert.equal(edit.id, open, `perform of ${edit.id} outside its gesture`);
+    } else {
+      assert.equal(edit.id, open, `end of ${edit.id} without its begin`);
+      open = null;
+    }
+  }
+  assert.equal(open, null, `the gesture of ${open} never ended`);
+  return edits;
+}
+
+// The parameters that whole gestures changed, in order.
+export function gestureIds(editor) {
+  return balancedEdits(editor).filter((e) => e.kind === 'begin').map((e) => e.id);
+}
+
+// Lets the page render what the last input changed.
+export async function nextFrame(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}

@@ -1,0 +1,217 @@
+// The Open preset and Save preset dialogs against the real plug-in through the
+// relay, with a data folder of its own: a preset saved in the dialog is a file
+// on disk and loads back into the plug-in and the page; names outside ASCII
+// travel as UTF-8 both ways; refused names, failed loads, a long list, and a
+// request the plug-in never answers leave the dialog usable.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startEditor } from './harness/editor_relay.mjs';
+import { loadCore } from '../support/core_module.mjs';
+
+const { laneId, P } = loadCore();
+let editor;
+let page;
+
+before(async () => {
+  editor = await startEditor();
+  page = await editor.open();
+  await editor.tick(2);
+});
+after(async () => {
+  await editor?.stop();
+});
+
+const presetsFolder = () => join(editor.dataHome, 'VaskorOstrilon', 'Presets');
+const text = (selector) => page.locator(selector).textContent();
+const isOpen = (id) => page.evaluate((dialog) => document.getElementById(dialog).classList.contains('show'), id);
+const listed = () => page.evaluate(() => [...document.querySelectorAll('#preset-list option')].map((o) => o.value));
+const status = (id) => page.evaluate((el) => {
+  const element = document.getElementById(el);
+  return { text: element.textContent, kind: element.getAttribute('data-kind') };
+}, id);
+// The requests of one tag the page sent, with their text decoded.
+const requests = (tag) => editor.pageMessages
+  .filter((m) => m && m.msg === 'SAMFUI' && m.msgTag === tag)
+  .map((m) => Buffer.from(m.data, 'base64').toString('utf8'));
+
+async function saveInDialog(name) {
+  await page.click('#save-state');
+  assert.ok(await isOpen('preset-save-dialog'));
+  await page.locator('#preset-name').fill(name);
+  await page.click('#save-preset-confirm');
+  await editor.tick(2);
+}
+
+test('a preset saved in the dialog is a file on disk and opens back into the plug-in and the page', async () => {
+  const steps = laneId(0, P.steps);
+  const hits = laneId(0, P.beats);
+  await editor.setParam({ id: hits, plain: 5 });
+  await editor.render();
+  await editor.tick();
+
+  await saveInDialog('Groove 1');
+  assert.equal(await isOpen('preset-save-dialog'), false, 'a successful save closes the dialog');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'save-state');
+  const file = join(presetsFolder(), 'Groove 1.json');
+  assert.ok(existsSync(file), 'the preset file exists');
+  const saved = JSON.parse(readFileSync(file, 'utf8'));
+  assert.equal(saved.name, 'Groove 1');
+  assert.equal(saved.params[hits].value, 5, 'lane 1 Hits as set');
+  assert.equal(await text('#preset-current'), 'Groove 1');
+
+  // Change what was saved, from the host and from the page.
+  await editor.setParam({ id: hits, plain: 2 });
+  await editor.setParam({ id: steps, plain: 12 });
+  await editor.render();
+  await editor.tick();
+  assert.equal((await editor.param(hits)).plain, 2);
+
+  await page.click('#open-state');
+  await editor.tick();
+  assert.ok(await isOpen('preset-load-dialog'));
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'preset-list');
+  assert.deepEqual(await listed(), ['Groove 1']);
+  assert.equal(await page.locator('#preset-list').inputValue(), 'Groove 1', 'the current preset is chosen');
+  await page.click('#load-preset-confirm');
+  assert.equal((await status('preset-load-status')).text, 'Opening preset…');
+  await editor.tick(2);
+  assert.equal(await isOpen('preset-load-dialog'), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'open-state');
+  assert.equal((await editor.param(hits)).plain, 5);
+  assert.equal((await editor.param(steps)).plain, 16);
+  assert.equal(await page.locator('#param-1').inputValue(), '5', 'the page shows the loaded Hits');
+  assert.equal(await page.locator('#param-0').inputValue(), '16');
+});
+
+test('names outside ASCII are saved and listed back exactly; a name over 64 UTF-8 bytes is refused in the page', async () => {
+  for (const name of ['Café', 'Bass €']) {
+    await saveInDialog(name);
+    assert.equal(await isOpen('preset-save-dialog'), false, `${name} saved`);
+    assert.ok(existsSync(join(presetsFolder(), `${name}.json`)), `${name}.json on disk`);
+    assert.equal(JSON.parse(readFileSync(join(presetsFolder(), `${name}.json`), 'utf8')).name, name);
+    assert.equal(await text('#preset-current'), name);
+  }
+  assert.deepEqual(requests(11).slice(-2), ['Café', 'Bass €'], 'names go out as UTF-8');
+
+  await page.click('#open-state');
+  await editor.tick();
+  assert.deepEqual(await listed(), ['Bass €', 'Café', 'Groove 1']);
+  assert.equal(await page.locator('#preset-list').inputValue(), 'Bass €');
+  await page.selectOption('#preset-list', 'Café');
+  await page.click('#load-preset-confirm');
+  await editor.tick(2);
+  assert.equal(await isOpen('preset-load-dialog'), false, 'a name taken from the list opens');
+  assert.equal(requests(10).at(-1), 'Café');
+
+  const sent = requests(11).length;
+  const long = 'é'.repeat(40); // 40 characters, 80 bytes
+  await page.click('#save-state');
+  await page.locator('#preset-name').fill(long);
+  await page.click('#save-preset-confirm');
+  assert.deepEqual(await status('preset-save-status'),
+    { text: 'Preset names must be 64 characters or fewer.', kind: 'error' });
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'preset-name');
+  assert.equal(requests(11).length, sent, 'nothing was sent');
+  assert.equal(await page.locator('#save-preset-confirm').isEnabled(), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await isOpen('preset-save-dialog'), false);
+  assert.equal((await status('preset-save-status')).text, '', 'closing clears the status');
+});
+
+test('a name the plug-in refuses and a preset file it cannot read answer in the dialog, which stays usable', async () => {
+  // Blanks and dots only: nothing is left of the name once the plug-in cleans it.
+  await saveInDialog('. . .');
+  assert.ok(await isOpen('preset-save-dialog'));
+  assert.deepEqual(await status('preset-save-status'),
+    { text: 'Could not save the preset. Check its name and try again.', kind: 'error' });
+  assert.equal(await page.locator('#preset-name').isEnabled(), true);
+  assert.equal(await page.locator('#save-preset-confirm').isEnabled(), true);
+  await page.locator('#preset-name').fill('   ');
+  assert.equal(await page.locator('#save-preset-confirm').isEnabled(), false, 'a blank name cannot be saved');
+  await page.click('#cancel-preset-save');
+  assert.equal(await isOpen('preset-save-dialog'), false);
+
+  writeFileSync(join(presetsFolder(), 'Broken.json'), '{"params": [');
+  await page.click('#open-state');
+  await editor.tick();
+  await page.selectOption('#preset-list', 'Broken');
+  await page.click('#load-preset-confirm');
+  await editor.tick(2);
+  assert.ok(await isOpen('preset-load-dialog'));
+  assert.deepEqual(await status('preset-load-status'),
+    { text: 'Could not open “Broken”. It may have been removed or is invalid.', kind: 'error' });
+  for (const id of ['#load-preset-confirm', '#cancel-preset-load', '#preset-load-dialog .btn-close']) {
+    assert.equal(await page.locator(id).isEnabled(), true, `${id} usable again`);
+  }
+  await page.click('#preset-load-dialog .btn-close');
+  assert.equal(await isOpen('preset-load-dialog'), false);
+});
+
+test('a list of 500 presets is shown whole, in the plug-in\'s order', async () => {
+  const folder = presetsFolder();
+  mkdirSync(folder, { recursive: true });
+  const names = Array.from({ length: 500 }, (_, i) => `Kit ${String(i).padStart(3, '0')}`);
+  for (const name of names) writeFileSync(join(folder, `${name}.json`), '{"params": {"Link group": 0}}');
+  await page.click('#open-state');
+  await editor.tick();
+  const shown = await listed();
+  const onDisk = readdirSync(folder).filter((f) => f.endsWith('.json')).map((f) => f.slice(0, -5))
+    .sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)));
+  assert.equal(shown.length, 500 + 4);
+  assert.deepEqual(shown, onDisk);
+  assert.equal(await page.locator('#preset-list').inputValue(), 'Café', 'the preset opened last is chosen');
+  await page.selectOption('#preset-list', 'Kit 499');
+  await page.click('#load-preset-confirm');
+  await editor.tick(2);
+  assert.equal(await isOpen('preset-load-dialog'), false);
+  await editor.tick();
+  assert.equal(await text('#preset-current'), 'Kit 499');
+});
+
+test('while waiting for the plug-in a dialog cannot be closed; without an answer it unlocks after 5 s', async () => {
+  // The plug-in answers every request it queued; these never reach it.
+  await page.evaluate(() => {
+    const post = window.IPlugSendMsg;
+    window.IPlugSendMsg = (message) => {
+      if (message && message.msg === 'SAMFUI' && (message.msgTag === 10 || message.msgTag === 11)) return;
+      post(message);
+    };
+  });
+  // The page's time stands still until the test moves it.
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60000);
+  const dialogs = [
+    { opener: '#open-state', dialog: 'preset-load-dialog', confirm: '#load-preset-confirm', cancel: '#cancel-preset-load',
+      choose: () => page.selectOption('#preset-list', 'Groove 1'), pending: 'Opening preset…',
+      status: 'preset-load-status', silence: 'The plug-in did not answer. Try opening the preset again.' },
+    { opener: '#save-state', dialog: 'preset-save-dialog', confirm: '#save-preset-confirm', cancel: '#cancel-preset-save',
+      choose: () => page.locator('#preset-name').fill('Unanswered'), pending: 'Saving preset…',
+      status: 'preset-save-status', silence: 'The plug-in did not answer. Try saving the preset again.' },
+  ];
+  for (const d of dialogs) {
+    await page.click(d.opener);
+    await editor.tick();
+    await d.choose();
+    await page.click(d.confirm);
+    assert.equal((await status(d.status)).text, d.pending);
+    for (const id of [d.confirm, d.cancel, `#${d.dialog} .btn-close`]) {
+      assert.equal(await page.locator(id).isDisabled(), true, `${id} locked`);
+    }
+    await page.keyboard.press('Escape');
+    await page.mouse.click(5, 5); // the backdrop
+    await editor.tick(4);
+    assert.ok(await isOpen(d.dialog), `${d.dialog}: Escape and the backdrop are refused while pending`);
+
+    await page.clock.fastForward(4900);
+    assert.ok(await page.locator(d.cancel).isDisabled(), `${d.dialog}: still waiting`);
+    await page.clock.fastForward(200);
+    assert.deepEqual(await status(d.status), { text: d.silence, kind: 'error' });
+    assert.equal(await page.locator(d.confirm).isEnabled(), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await isOpen(d.dialog), false);
+  }
+  assert.equal(existsSync(join(presetsFolder(), 'Unanswered.json')), false);
+  await page.clock.resume();
+});
