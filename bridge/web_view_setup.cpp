@@ -1,30 +1,14 @@
 #include "bridge/editor_scripts.h"
+#include "framework/web_address.h"
 #include "framework/web_view_editor_delegate.h"
 #include "mac/mac_editor_delegate.h"
 
 #include <cstdio>
 #include <exception>
-#include <string_view>
 
 namespace ostrilon {
 
 namespace {
-
-bool IsWebAddress(std::string_view uri)
-{
-  const auto startsWith = [&uri](std::string_view prefix) {
-    if (uri.size() < prefix.size())
-      return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-    {
-      const char c = uri[i];
-      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != prefix[i])
-        return false;
-    }
-    return true;
-  };
-  return startsWith("https://") || startsWith("http://");
-}
 
 // Platform callbacks must not let anything escape into the web view.
 template <typename Body>

@@ -77,6 +77,9 @@ IPlugVST3::~IPlugVST3()
     mEditorView->Orphan();
   StopEditorTimer();
   mRunLoopTimer.Detach();
+#if defined(_WIN32)
+  mSystemTimer.Detach();
+#endif
   ReleaseComponentHandler();
 }
 
@@ -137,6 +140,10 @@ tresult IPlugVST3::initialize(FUnknown* context)
       if (moduleContext)
         moduleContext->release();
     }
+#if defined(_WIN32)
+    if (!mRunLoopTimer.IsAttached())
+      mSystemTimer.Attach();
+#endif
     mInitialized.store(true);
     return kResultOk;
   });
@@ -149,6 +156,9 @@ tresult IPlugVST3::terminate()
       ResetProcessing();
     mProcessingSetUp.store(false);
     mRunLoopTimer.Detach();
+#if defined(_WIN32)
+    mSystemTimer.Detach();
+#endif
     ReleaseComponentHandler();
     mInitialized.store(false);
     return kResultOk;

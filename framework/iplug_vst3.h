@@ -7,6 +7,9 @@
 #include "framework/realtime.h"
 #include "framework/run_loop_timer.h"
 #include "framework/single_component_effect.h"
+#if defined(_WIN32)
+#include "framework/windows_ui_timer.h"
+#endif
 
 #include <atomic>
 #include <memory>
@@ -143,6 +146,10 @@ private:
 
   // The editor timer ticks on the host's run loop while the component is initialised.
   RunLoopTimer mRunLoopTimer{GetEditorTimer()};
+#if defined(_WIN32)
+  // Or, with no run loop (every Windows host), on the UI thread's own timer.
+  WindowsUiTimer mSystemTimer{GetEditorTimer()};
+#endif
   std::vector<Bus> mBuses;
   std::vector<uint8_t> mBusActive;
   std::atomic<vst3::IComponentHandler*> mComponentHandler{nullptr};

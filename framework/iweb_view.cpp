@@ -9,7 +9,6 @@ namespace {
 
 std::mutex gPlatformMutex;
 WebViewPlatform gPlatform;
-NoPlatformServices gNoServices;
 
 int32_t Pixels(float value)
 {
@@ -49,7 +48,7 @@ IWebView::IWebView()
 {
   const WebViewPlatform platform = InstalledWebViewPlatform();
   mBackend = platform.mBackend;
-  mServices = platform.mServices ? platform.mServices : &gNoServices;
+  mServices = platform.mServices ? platform.mServices : &SystemPlatformServices();
 }
 
 IWebView::~IWebView()

@@ -43,9 +43,13 @@ public:
   bool OpenUrlInBrowser(const std::string&, void*) override { return false; }
 };
 
+// The services of the system the module runs on: the Windows API on Windows,
+// NoPlatformServices where the framework has no platform layer of its own.
+IPlatformServices& SystemPlatformServices();
+
 // The web-view back-end and platform services that new editors use. Installed
-// once by whatever provides them (the platform layer, a test); without one an
-// editor gets no web view and NoPlatformServices. The objects must outlive
+// once by whatever provides them (the platform layer, a test); without them an
+// editor gets no web view and SystemPlatformServices. The objects must outlive
 // every plug-in that uses them.
 class IWebViewBackend;
 struct WebViewPlatform

@@ -1,3 +1,4 @@
+#include "host/command_line.h"
 #include "host/render_command.h"
 #if defined(OSTRILON_EDITOR_RELAY)
 #include "host/editor_relay.h"
@@ -31,7 +32,7 @@ bool StandardErrorIsTerminal()
 // The plug-in is the VST 3 bundle given, or the one this build made.
 int main(int argc, char** argv)
 {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = ostrilon::CommandLineArguments(argc, argv);
   std::string bundle = ostrilon::Vst3Module::BuiltBundlePath();
   if (args.size() >= 2 && args[0] == "--plugin")
   {

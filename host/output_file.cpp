@@ -1,5 +1,7 @@
 #include "host/output_file.h"
 
+#include "host/file_path.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +16,21 @@ std::string SystemReason(int error)
   return error != 0 ? std::strerror(error) : "unknown error";
 }
 
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode)
+{
+#if defined(_WIN32)
+  const std::wstring wideMode(mode, mode + std::strlen(mode));
+  return _wfopen(NativeFilePath(utf8Path).c_str(), wideMode.c_str());
+#else
+  return std::fopen(utf8Path.c_str(), mode);
+#endif
+}
+
 } // namespace
 
-std::optional<std::string> OutputFileProblem(const std::string& path)
+std::optional<std::string> OutputFileProblem(const std::string& utf8Path)
 {
+  const std::filesystem::path path = NativeFilePath(utf8Path);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (std::filesystem::is_directory(status))
@@ -37,7 +50,7 @@ std::optional<std::string> OutputFileProblem(const std::string& path)
   if (existed && !std::filesystem::is_regular_file(status))
     return std::nullopt;
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
+  std::FILE* file = OpenFile(utf8Path, "ab");
   if (!file)
     return SystemReason(errno);
   std::fclose(file);
@@ -49,7 +62,7 @@ std::optional<std::string> OutputFileProblem(const std::string& path)
 std::optional<std::string> WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenFile(path, "wb");
   if (!file)
     return SystemReason(errno);
   const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);

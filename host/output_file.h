@@ -7,8 +7,9 @@
 
 namespace ostrilon {
 
-// The files the command line writes. A failure comes back as the system's
-// reason (as strerror words it), so the user learns why, not only that.
+// The files the command line writes, named by UTF-8 paths. A failure comes
+// back as the system's reason (as strerror words it), so the user learns why,
+// not only that.
 
 // Why path cannot be written, or nothing when it can: checked before the work
 // that would be lost. A file that does not exist yet is created to find out and

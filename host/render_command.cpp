@@ -1,5 +1,6 @@
 #include "host/render_command.h"
 
+#include "host/file_path.h"
 #include "host/headless_host.h"
 #include "host/midi_file_writer.h"
 #include "host/multi_instance_host.h"
@@ -46,8 +47,9 @@ double ControllerPlain(HeadlessHost& host, int id)
 }
 
 // The whole of a regular file of at most maxBytes, or nothing.
-std::optional<std::string> ReadSmallFile(const std::string& path, uintmax_t maxBytes)
+std::optional<std::string> ReadSmallFile(const std::string& utf8Path, uintmax_t maxBytes)
 {
+  const std::filesystem::path path = NativeFilePath(utf8Path);
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error))
     return std::nullopt;

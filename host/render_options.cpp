@@ -1,5 +1,6 @@
 #include "host/render_options.h"
 
+#include "host/file_path.h"
 #include "host/output_path_pattern.h"
 
 #include <algorithm>
@@ -135,8 +136,12 @@ std::vector<std::string> PathsFor(const std::string& path, int instances)
 std::string SameFileKey(const std::string& path)
 {
   std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
-  return error ? path : canonical.lexically_normal().string();
+  const std::filesystem::path canonical =
+    std::filesystem::weakly_canonical(std::filesystem::absolute(NativeFilePath(path)), error);
+  if (error)
+    return path;
+  const std::u8string key = canonical.lexically_normal().u8string();
+  return std::string(key.begin(), key.end());
 }
 
 void RefuseSharedFiles(const RenderOptions& options)

@@ -7,10 +7,12 @@
 
 namespace ostrilon {
 
-// A VST 3 module loaded the way a Linux host loads one: the bundle's library
-// (<bundle>/Contents/<machine>-linux/<bundle name>.so) opened, its three entry
-// points found, ModuleEntry called with the library's handle and the factory
-// taken. Unloading releases the factory, calls ModuleExit and closes the library.
+// A VST 3 module loaded the way a host loads one: the bundle's library opened
+// (Linux: <bundle>/Contents/<machine>-linux/<bundle name>.so; Windows: the DLL
+// <bundle>/Contents/x86_64-win/<bundle name>.vst3), its entry points found,
+// the module entered (ModuleEntry with the library's handle; InitDll) and the
+// factory taken. Unloading releases the factory, exits the module (ModuleExit;
+// ExitDll) and closes the library. Paths are UTF-8.
 class Vst3Module
 {
 public:

@@ -50,4 +50,46 @@ done
 
 echo "=== soak ==="
 build/asan/bench/ostrilon_soak --seconds "${OSTRILON_SOAK_SECONDS:-5}"
+
+# The Windows build: the same sources cross-compiled with MinGW-w64, their
+# tests run under Wine in a prefix of their own that lives as long as this
+# stage. Its user name lies outside ASCII, with one character beyond the 16-bit
+# range, so the per-user folder and every file the tests touch have UTF-16
+# names with a surrogate pair. Console programs need no display.
+echo "=== windows ==="
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+for tool in x86_64-w64-mingw32-g++-posix "$wine64" "$wineserver"; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+# Optimised as the other suites, without debug information: nobody debugs
+# these programs here, and it would double the time to link them.
+# The plain suite's host program renders the demo that the Windows one must
+# render alike.
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOSTRILON_WERROR=ON "${launcher[@]}" \
+  -DOSTRILON_LINUX_HOST="$PWD/build/plain/host/ostrilon-host" >/dev/null
+cmake --build build/windows -j "$jobs"
+mkdir -p "$scratch/wine/home"
+(
+  export WINEPREFIX="$scratch/wine/prefix" HOME="$scratch/wine/home" WINEDEBUG=-all LANG=C.UTF-8 \
+    USER=$'J\xc3\xbcrgen-\xf0\x9d\x84\x9e' WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+  unset DISPLAY WAYLAND_DISPLAY
+  # One server for the whole stage: without it every test program would wait
+  # for the prefix's services to start again.
+  mkdir -p "$WINEPREFIX"
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  trap '"$wineserver" -k' EXIT
+  "$wine64" wineboot -i </dev/null >/dev/null 2>&1
+  # The tests that make real windows need a display driver: Wine's own one
+  # that needs no display. Their screen has 144 DPI (a scale of 1.5). The
+  # prefix's desktop started without them, so it starts again.
+  "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+  "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >/dev/null 2>&1
+  "$wineserver" -k
+  "$wineserver" -w
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  "$wine64" wineboot </dev/null >/dev/null 2>&1
+  ctest --test-dir build/windows --output-on-failure -j "$jobs"
+)
 echo "All suites passed."

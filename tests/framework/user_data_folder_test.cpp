@@ -1,5 +1,7 @@
 #include "framework/user_data_folder.h"
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +10,25 @@
 
 namespace ostrilon {
 namespace {
+
+#if defined(_WIN32)
+
+TEST(UserDataFolder, IsTheProductFolderInTheLocalApplicationDataFolderAsUtf8)
+{
+  // Windows sets LOCALAPPDATA to the shell's per-user, non-roaming
+  // application-data folder. The test command runs under a user name outside
+  // ASCII (one character beyond the 16-bit range), so the folder's UTF-16
+  // name holds a surrogate pair.
+  const wchar_t* localAppData = _wgetenv(L"LOCALAPPDATA");
+  ASSERT_NE(localAppData, nullptr);
+  const std::string folder = UserDataFolderPath("VaskorOstrilon");
+  EXPECT_EQ(folder, test::Utf8(localAppData) + "\\VaskorOstrilon");
+  EXPECT_EQ(test::Native(folder).native(), std::wstring(localAppData) + L"\\VaskorOstrilon")
+    << "the UTF-8 text names the same folder";
+  EXPECT_EQ(UserDataFolderPath("B\xC3\xA4ss"), test::Utf8(localAppData) + "\\B\xC3\xA4ss");
+}
+
+#else
 
 // Sets or unsets a variable for the life of a test and restores it afterwards.
 class ScopedVariable
@@ -65,6 +86,8 @@ TEST(UserDataFolder, KeepsTheProductIdentifierAndUtf8BytesAsTheyAre)
   const ScopedVariable dataHome("XDG_DATA_HOME", "/tmp/d\xC3\xA4ta");
   EXPECT_EQ(UserDataFolderPath("Other"), "/tmp/d\xC3\xA4ta/Other");
 }
+
+#endif
 
 } // namespace
 } // namespace ostrilon

@@ -1,6 +1,8 @@
 #include "host/render_command.h"
 #include "tests/support/built_module.h"
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -60,11 +62,11 @@ TEST(RenderCommand, DefaultsPrintNote100EverySixthousandSamples)
 
 TEST(RenderCommand, SetsHoldsAndWritesAMidiFile)
 {
-  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "render_command_test.mid";
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "render_command_test.mid";
   std::filesystem::remove(path);
   const Result result = RunCommand({"render", "--beats", "1.5", "--tempo", "90", "--set", "Mode 0=3", "--set", "Seq. On 1=1",
                              "--set", "Mode 1=4", "--set", "Msg. Len.0=50", "--hold", "60,64,67", "--out",
-                             path.string()});
+                             test::Utf8(path)});
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
   EXPECT_TRUE(result.mOut.empty());
   // 1.5 beats at Rate 16: 6 steps; a chord of three notes each, and lane 1's controller.
@@ -77,9 +79,9 @@ TEST(RenderCommand, SetsHoldsAndWritesAMidiFile)
 
 TEST(RenderCommand, TheSlowestTempoAcceptedIsTheSlowestAMidiFileHolds)
 {
-  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "render_command_slowest.mid";
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "render_command_slowest.mid";
   std::filesystem::remove(path);
-  const Result result = RunCommand({"render", "--tempo", "3.57628", "--beats", "0.01", "--out", path.string()});
+  const Result result = RunCommand({"render", "--tempo", "3.57628", "--beats", "0.01", "--out", test::Utf8(path)});
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
   std::ifstream file(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -89,7 +91,7 @@ TEST(RenderCommand, TheSlowestTempoAcceptedIsTheSlowestAMidiFileHolds)
 
 TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
 {
-  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "bad_input.mid";
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "bad_input.mid";
   struct Case
   {
     std::vector<std::string> mArgs;
@@ -159,7 +161,7 @@ TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
   for (const Case& c : cases)
   {
     std::filesystem::remove(path);
-    std::vector<std::string> args{c.mArgs.front(), "--out", path.string()};
+    std::vector<std::string> args{c.mArgs.front(), "--out", test::Utf8(path)};
     args.insert(args.end(), c.mArgs.begin() + 1, c.mArgs.end());
     const Result result = RunCommand(args);
     EXPECT_EQ(result.mStatus, 2) << c.mArgs.back();
@@ -180,14 +182,14 @@ std::string ReadFile(const std::filesystem::path& path)
 
 TEST(RenderCommand, SavesTheStateDocumentAndRendersFromARestoredOne)
 {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
   const std::filesystem::path saved = folder / "render_command_saved.json";
   const std::filesystem::path resaved = folder / "render_command_resaved.json";
   std::filesystem::remove(saved);
   std::filesystem::remove(resaved);
 
   // Defaults saved as they are: the golden state document, the text alone.
-  ASSERT_EQ(RunCommand({"render", "--beats", "1", "--save-state", saved.string()}).mStatus, 0);
+  ASSERT_EQ(RunCommand({"render", "--beats", "1", "--save-state", test::Utf8(saved)}).mStatus, 0);
   EXPECT_EQ(ReadFile(saved), ReadFile(std::string(OSTRILON_GOLDEN_DIR) + "/default_state.json"));
 
   // Lane 0 restored to 8 steps with 3 hits: three notes per two beats.
@@ -197,8 +199,8 @@ TEST(RenderCommand, SavesTheStateDocumentAndRendersFromARestoredOne)
   document.replace(document.find(steps), steps.size(), R"({"name":"Steps 0","value":8.0})");
   document.replace(document.find(beats), beats.size(), R"({"name":"Beats 0","value":3.0})");
   std::ofstream(saved, std::ios::binary) << document;
-  const Result result = RunCommand({"render", "--beats", "2", "--state", saved.string(), "--save-state",
-                                    resaved.string()});
+  const Result result = RunCommand({"render", "--beats", "2", "--state", test::Utf8(saved), "--save-state",
+                                    test::Utf8(resaved)});
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
   EXPECT_EQ(result.mErr, "rendered 2 beats (48000 samples): 3 note-ons, 3 note-offs, 0 controller messages\n");
   EXPECT_EQ(ReadFile(resaved), document);
@@ -206,7 +208,7 @@ TEST(RenderCommand, SavesTheStateDocumentAndRendersFromARestoredOne)
 
 TEST(RenderCommand, SeveralInstancesRestoreTheStateAndSaveOneStateEach)
 {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
   const std::filesystem::path state = folder / "render_command_instances_state.json";
   std::string document = ReadFile(std::string(OSTRILON_GOLDEN_DIR) + "/default_state.json");
   const std::string solo = R"({"name":"Solo 1","value":0.0})";
@@ -215,8 +217,8 @@ TEST(RenderCommand, SeveralInstancesRestoreTheStateAndSaveOneStateEach)
   for (int instance = 1; instance <= 2; ++instance)
     std::filesystem::remove(folder / ("render_command_instance_" + std::to_string(instance) + ".json"));
 
-  const Result result = RunCommand({"render", "--beats", "1", "--instances", "2", "--state", state.string(),
-                                    "--save-state", (folder / "render_command_instance_%d.json").string()});
+  const Result result = RunCommand({"render", "--beats", "1", "--instances", "2", "--state", test::Utf8(state),
+                                    "--save-state", test::Utf8(folder / "render_command_instance_%d.json")});
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
   for (int instance = 1; instance <= 2; ++instance)
     EXPECT_EQ(ReadFile(folder / ("render_command_instance_" + std::to_string(instance) + ".json")), document);
@@ -229,7 +231,7 @@ TEST(RenderCommand, SeveralInstancesRestoreTheStateAndSaveOneStateEach)
 
 TEST(RenderCommand, AStateThatCannotBeUsedIsNamedOnOneLineAndNothingIsWritten)
 {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
   const std::filesystem::path state = folder / "render_command_bad_state.json";
   const std::filesystem::path out = folder / "render_command_bad_state.mid";
   const std::filesystem::path saved = folder / "render_command_bad_state_saved.json";
@@ -238,29 +240,29 @@ TEST(RenderCommand, AStateThatCannotBeUsedIsNamedOnOneLineAndNothingIsWritten)
     std::ofstream(state, std::ios::binary) << text;
     std::filesystem::remove(out);
     std::filesystem::remove(saved);
-    const Result result = RunCommand({"render", "--events", "--state", state.string(), "--out", out.string(),
-                                      "--save-state", saved.string()});
+    const Result result = RunCommand({"render", "--events", "--state", test::Utf8(state), "--out", test::Utf8(out),
+                                      "--save-state", test::Utf8(saved)});
     EXPECT_EQ(result.mStatus, 2) << text;
     EXPECT_EQ(result.mErr,
-              "ostrilon-host: --state: '" + state.string() + "' is no state document the plug-in can use\n");
+              "ostrilon-host: --state: '" + test::Utf8(state) + "' is no state document the plug-in can use\n");
     EXPECT_TRUE(result.mOut.empty());
     EXPECT_FALSE(std::filesystem::exists(out)) << text;
     EXPECT_FALSE(std::filesystem::exists(saved)) << text;
   }
-  const Result missing = RunCommand({"render", "--state", (folder / "no_such_state.json").string()});
+  const Result missing = RunCommand({"render", "--state", test::Utf8(folder / "no_such_state.json")});
   EXPECT_EQ(missing.mStatus, 2);
   EXPECT_EQ(missing.mErr.find("ostrilon-host: --state: cannot read"), 0u);
-  EXPECT_EQ(RunCommand({"render", "--state", folder.string()}).mStatus, 2);
+  EXPECT_EQ(RunCommand({"render", "--state", test::Utf8(folder)}).mStatus, 2);
   EXPECT_EQ(RunCommand({"render", "--save-state"}).mErr, "ostrilon-host: --save-state: missing value\n");
 }
 
 TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
 {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "render_command_outputs";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "render_command_outputs";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "a-folder");
   std::ofstream(folder / "a-file") << "kept";
-  const std::string file = (folder / "a-file").string();
+  const std::string file = test::Utf8(folder / "a-file");
   struct Case
   {
     std::vector<std::string> mArgs;
@@ -269,23 +271,23 @@ TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
   const Case cases[] = {
     {{"--out", "/nonexistent-folder/x.mid"},
      "ostrilon-host: --out: cannot write '/nonexistent-folder/x.mid': No such file or directory\n"},
-    {{"--out", (folder / "a-folder").string()},
-     "ostrilon-host: --out: cannot write '" + (folder / "a-folder").string() + "': Is a directory\n"},
+    {{"--out", test::Utf8(folder / "a-folder")},
+     "ostrilon-host: --out: cannot write '" + test::Utf8(folder / "a-folder") + "': Is a directory\n"},
     {{"--save-state", file + "/x.json"},
      "ostrilon-host: --save-state: cannot write '" + file + "/x.json': Not a directory\n"},
-    {{"--instances", "2", "--out", (folder / "no-folder-%d/x.mid").string()},
-     "ostrilon-host: --out: cannot write '" + (folder / "no-folder-1/x.mid").string() +
+    {{"--instances", "2", "--out", test::Utf8(folder / "no-folder-%d/x.mid")},
+     "ostrilon-host: --out: cannot write '" + test::Utf8(folder / "no-folder-1/x.mid") +
        "': No such file or directory\n"},
     // One file for two outputs would hold only the last one written.
-    {{"--out", file, "--save-state", (folder / "a-folder/../a-file").string()},
-     "ostrilon-host: --out and --save-state name the same file '" + (folder / "a-folder/../a-file").string() +
+    {{"--out", file, "--save-state", test::Utf8(folder / "a-folder/../a-file")},
+     "ostrilon-host: --out and --save-state name the same file '" + test::Utf8(folder / "a-folder/../a-file") +
        "'\n"},
-    {{"--instances", "3", "--out", (folder / "take-%d").string(), "--save-state", (folder / "take-3").string()},
+    {{"--instances", "3", "--out", test::Utf8(folder / "take-%d"), "--save-state", test::Utf8(folder / "take-3")},
      "ostrilon-host: --save-state: several instances need one %d in the file name for the instance number, got '" +
-       (folder / "take-3").string() + "'\n"},
-    {{"--instances", "3", "--out", (folder / "take-%d").string(), "--save-state",
-      (folder / "./take-%d").string()},
-     "ostrilon-host: --out and --save-state name the same file '" + (folder / "./take-1").string() + "'\n"},
+       test::Utf8(folder / "take-3") + "'\n"},
+    {{"--instances", "3", "--out", test::Utf8(folder / "take-%d"), "--save-state",
+      test::Utf8(folder / "./take-%d")},
+     "ostrilon-host: --out and --save-state name the same file '" + test::Utf8(folder / "./take-1") + "'\n"},
     {{"--state", file, "--out", file}, "ostrilon-host: --out and --state name the same file '" + file + "'\n"},
   };
   for (const Case& c : cases)
@@ -309,12 +311,12 @@ TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
 #if !defined(_WIN32)
 TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndFails)
 {
-  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "render_command_too_large.mid";
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "render_command_too_large.mid";
   std::filesystem::remove(path);
   // The files of the child may not grow beyond 100 bytes; 16 beats of notes need more.
   const test::ChildEnd end = test::RunWithFileSizeLimit(100, false, [&path] {
-    const Result result = RunCommand({"render", "--out", path.string()});
-    const bool named = result.mErr.find("ostrilon-host: --out: cannot write '" + path.string() +
+    const Result result = RunCommand({"render", "--out", test::Utf8(path)});
+    const bool named = result.mErr.find("ostrilon-host: --out: cannot write '" + test::Utf8(path) +
                                         "': File too large\n") != std::string::npos;
     return result.mStatus * 10 + (named ? 1 : 0);
   });
@@ -353,7 +355,7 @@ std::string SavedValue(const std::string& document, const std::string& name)
 
 TEST(RenderCommand, SetValuesAreOneStateWhateverTheirOrder)
 {
-  const std::filesystem::path saved = std::filesystem::path(::testing::TempDir()) / "render_command_set_order.json";
+  const std::filesystem::path saved = std::filesystem::temp_directory_path() / "render_command_set_order.json";
   struct Case
   {
     std::vector<std::string> mSets;
@@ -370,7 +372,7 @@ TEST(RenderCommand, SetValuesAreOneStateWhateverTheirOrder)
   std::vector<std::string> events;
   for (const Case& c : cases)
   {
-    std::vector<std::string> args{"render", "--events", "--beats", "4", "--save-state", saved.string()};
+    std::vector<std::string> args{"render", "--events", "--beats", "4", "--save-state", test::Utf8(saved)};
     for (const std::string& set : c.mSets)
       args.insert(args.end(), {"--set", set});
     const Result result = RunCommand(args);

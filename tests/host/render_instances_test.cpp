@@ -3,6 +3,8 @@
 #include "plugin/link_registry.h"
 #include "plugin/plugin_factory.h"
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,7 @@ class RenderInstancesTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    mDir = fs::path(::testing::TempDir()) /
+    mDir = fs::temp_directory_path() /
            ("render-instances-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(mDir);
     fs::create_directories(mDir);
@@ -50,7 +52,7 @@ protected:
   {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(mDir))
-      names.push_back(entry.path().filename().string());
+      names.push_back(test::Utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -62,7 +64,7 @@ protected:
 
 TEST_F(RenderInstancesTest, EachInstanceTellsItsGroupAndLaneAndWritesItsOwnFile)
 {
-  const std::string pattern = (mDir / "take-%d.mid").string();
+  const std::string pattern = test::Utf8(mDir / "take-%d.mid");
   ASSERT_EQ(Run({"--instances", "3", "--host", "Ableton Live", "--beats", "4", "--set", "Seq. On 1=1", "--out",
                  pattern}),
             0)
@@ -87,7 +89,7 @@ TEST_F(RenderInstancesTest, OtherHostsLinkNothing)
 
 TEST_F(RenderInstancesTest, BadCountsAndPatternsAreRefusedBeforeAnythingIsWritten)
 {
-  const auto in = [this](const char* name) { return (mDir / name).string(); };
+  const auto in = [this](const char* name) { return test::Utf8(mDir / name); };
   const std::vector<std::vector<std::string>> cases = {
     {"--instances", "0"},
     {"--instances", "1.5"},
@@ -112,8 +114,8 @@ TEST_F(RenderInstancesTest, BadCountsAndPatternsAreRefusedBeforeAnythingIsWritte
 
 TEST_F(RenderInstancesTest, OneInstanceKeepsAPlainFileName)
 {
-  ASSERT_EQ(Run({"--beats", "1", "--out", (mDir / "one.mid").string()}), 0) << mErr.str();
-  ASSERT_EQ(Run({"--instances", "1", "--beats", "1", "--out", (mDir / "solo-%d.mid").string()}), 0) << mErr.str();
+  ASSERT_EQ(Run({"--beats", "1", "--out", test::Utf8(mDir / "one.mid")}), 0) << mErr.str();
+  ASSERT_EQ(Run({"--instances", "1", "--beats", "1", "--out", test::Utf8(mDir / "solo-%d.mid")}), 0) << mErr.str();
   EXPECT_EQ(Files(), (std::vector<std::string>{"one.mid", "solo-1.mid"}));
 }
 

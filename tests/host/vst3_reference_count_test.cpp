@@ -3,10 +3,10 @@
 // it is gone. (The address-sanitizer build runs these with its leak check.)
 #include "host/memory_stream.h"
 #include "tests/support/loaded_instance.h"
+#include "tests/support/loaded_library.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 namespace ostrilon {
 namespace {
@@ -110,9 +110,9 @@ TEST(Vst3ReferenceCounts, AHostThatForgetsTerminateStillGetsEverythingBack)
 TEST(Vst3ReferenceCounts, TheFactoryIsSharedAndCounted)
 {
   Vst3Module& module = test::BuiltModule();
-  void* handle = dlopen(module.LibraryPath().c_str(), RTLD_NOLOAD | RTLD_LAZY);
-  ASSERT_NE(handle, nullptr);
-  auto getFactory = reinterpret_cast<GetFactoryProc>(dlsym(handle, "GetPluginFactory"));
+  const test::LoadedLibrary library(module.LibraryPath());
+  ASSERT_NE(library.Handle(), nullptr);
+  auto getFactory = reinterpret_cast<GetFactoryProc>(library.Symbol("GetPluginFactory"));
   ASSERT_NE(getFactory, nullptr);
   IPluginFactory* again = getFactory();
   EXPECT_EQ(again, &module.Factory()) << "one factory per loaded module";
@@ -138,7 +138,6 @@ TEST(Vst3ReferenceCounts, TheFactoryIsSharedAndCounted)
   }
   EXPECT_EQ(third->setHostContext(nullptr), kResultOk);
   EXPECT_EQ(context->RefCount(), 1u);
-  dlclose(handle);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "bridge/editor_messages.h"
 #include "tests/plugin/editor_session_support.h"
+#include "tests/support/test_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -65,8 +66,8 @@ TEST(EditorLifecycle, ThePageIsAnsweredInOrderEveryTimeItReportsReadiness)
 TEST(EditorLifecycle, ThePreferencesFileGivesTheThemeAndTooltips)
 {
   ScopedDataHome home;
-  std::filesystem::create_directories(home.ProductFolder());
-  std::ofstream(home.ProductFolder() + "/preferences.json") << R"({"dark":0,"tooltips":false})";
+  std::filesystem::create_directories(test::Native(home.ProductFolder()));
+  std::ofstream(test::Native(home.ProductFolder() + "/preferences.json")) << R"({"dark":0,"tooltips":false})";
   EditorSession session;
   session.OpenAndLoad();
   const std::vector<PageCall> calls = session.TakeCalls();
@@ -83,7 +84,7 @@ TEST_F(OpenEditor, ClosingDropsAPendingPresetOperationWithoutAReply)
   EXPECT_EQ(Plugin().mPendingPresetOp.load(), 0);
   EXPECT_TRUE(Plugin().mPendingPresetName.empty());
   mSession.Tick(2);
-  EXPECT_FALSE(std::filesystem::exists(mHome.ProductFolder() + "/Presets/Pending.json"));
+  EXPECT_FALSE(std::filesystem::exists(test::Native(mHome.ProductFolder() + "/Presets/Pending.json")));
 
   mSession.OpenAndLoad();
   mSession.DropCalls();
@@ -94,23 +95,23 @@ TEST_F(OpenEditor, ClosingDropsAPendingPresetOperationWithoutAReply)
 TEST_F(OpenEditor, ChangedPreferencesAreWrittenOnceAndSurviveTheNextOpening)
 {
   const std::string file = mHome.ProductFolder() + "/preferences.json";
-  std::filesystem::remove(file);
+  std::filesystem::remove(test::Native(file));
   mSession.Request(999, R"({"dark":"1","tooltips":false})");
   // The page starts again before the pump wrote the change: it is kept.
   mSession.PageMessage(R"({"msg":"JSREADY"})");
   EXPECT_EQ(Plugin().mDark.load(), 1);
   EXPECT_EQ(Plugin().mTooltips.load(), false);
-  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_TRUE(std::filesystem::exists(test::Native(file)));
 
   mSession.Request(999, R"({"dark":0})");
   mSession.CloseEditor();
-  std::ifstream written(file);
-  std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  // Read and closed again: Windows removes no file that is still open.
+  const std::string text = test::ReadBytes(file);
   EXPECT_EQ(nlohmann::json::parse(text), (nlohmann::json{{"dark", 0}, {"tooltips", false}}));
-  std::filesystem::remove(file);
+  std::filesystem::remove(test::Native(file));
   mSession.CloseEditor();
   Plugin().HandleEditorClosed();
-  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing left to write";
+  EXPECT_FALSE(std::filesystem::exists(test::Native(file))) << "nothing left to write";
 }
 
 TEST_F(OpenEditor, ALearnedNoteNotYetTakenShowsAsArmedInTheStartUpStatus)

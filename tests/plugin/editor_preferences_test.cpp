@@ -1,10 +1,9 @@
 #include "plugin_session.h"
 #include "tests/support/scoped_data_home.h"
+#include "tests/support/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace ostrilon {
 namespace {
@@ -16,15 +15,11 @@ protected:
 
   void WriteFile(const std::string& bytes) const
   {
-    std::filesystem::create_directories(mHome.ProductFolder());
-    std::ofstream(FilePath(), std::ios::binary) << bytes;
+    std::filesystem::create_directories(test::Native(mHome.ProductFolder()));
+    test::WriteBytes(FilePath(), bytes);
   }
 
-  std::string Content() const
-  {
-    std::ifstream in(FilePath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Content() const { return test::ReadBytes(FilePath()); }
 
   test::ScopedDataHome mHome;
   PluginSession mSession;
@@ -40,8 +35,8 @@ TEST_F(EditorPreferences, WithoutAFileTheEditorStartsDarkWithTooltipsAndThePrese
   EXPECT_TRUE(mPlugin.mTooltips.load());
   EXPECT_FALSE(mPlugin.mPrefsDirty.load());
   EXPECT_EQ(mPlugin.mPresetsFolder, mHome.ProductFolder() + "/Presets");
-  EXPECT_TRUE(std::filesystem::is_directory(mPlugin.mPresetsFolder));
-  EXPECT_FALSE(std::filesystem::exists(FilePath())) << "loading wrote the file";
+  EXPECT_TRUE(std::filesystem::is_directory(test::Native(mPlugin.mPresetsFolder)));
+  EXPECT_FALSE(std::filesystem::exists(test::Native(FilePath()))) << "loading wrote the file";
 }
 
 TEST_F(EditorPreferences, AChangedThemeIsWrittenBesideTheFilesOtherKeys)
@@ -91,6 +86,9 @@ TEST_F(EditorPreferences, OnlyAnIntegerThemeFromZeroToTwoAndABooleanTooltipsCoun
   EXPECT_EQ(Content(), R"({"dark":1,"tooltips":true})");
 }
 
+#if !defined(_WIN32)
+// Windows always names the per-user folder; only the variables of the other
+// platforms can leave it unknown.
 TEST_F(EditorPreferences, WithoutAUserDataFolderNothingIsKeptAndNoPresetOperationWorks)
 {
   unsetenv("XDG_DATA_HOME");
@@ -104,6 +102,7 @@ TEST_F(EditorPreferences, WithoutAUserDataFolderNothingIsKeptAndNoPresetOperatio
   EXPECT_TRUE(mPlugin.ListPresets().empty());
   EXPECT_FALSE(std::filesystem::exists(mHome.DataHome() / "VaskorOstrilon"));
 }
+#endif
 
 } // namespace
 } // namespace ostrilon

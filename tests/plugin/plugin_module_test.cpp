@@ -4,24 +4,48 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/loaded_library.h"
+
 #include <cstring>
-#include <dlfcn.h>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 namespace ostrilon {
 namespace {
 
 using namespace vst3;
 
-TEST(PluginModule, TheBundleHoldsTheLibraryWhereLinuxHostsLookForIt)
+#if defined(_WIN32)
+const char* const kEntryName = "InitDll";
+const char* const kExitName = "ExitDll";
+const char* const kOtherPlatformsEntry = "ModuleEntry";
+#else
+const char* const kEntryName = "ModuleEntry";
+const char* const kExitName = "ModuleExit";
+const char* const kOtherPlatformsEntry = "InitDll";
+#endif
+
+bool Enter(void* entry, void* handle)
+{
+#if defined(_WIN32)
+  (void)handle;
+  return reinterpret_cast<bool (*)()>(entry)();
+#else
+  return reinterpret_cast<ModuleEntryProc>(entry)(handle);
+#endif
+}
+
+TEST(PluginModule, TheBundleHoldsTheLibraryWhereHostsLookForIt)
 {
   const std::string bundle = Vst3Module::BuiltBundlePath();
   ASSERT_FALSE(bundle.empty());
   EXPECT_EQ(bundle.substr(bundle.size() - 20), "/VaskorOstrilon.vst3");
+#if defined(_WIN32)
+  EXPECT_EQ(Vst3Module::LibraryPathOf(bundle), bundle + "/Contents/x86_64-win/VaskorOstrilon.vst3");
+#else
   EXPECT_EQ(Vst3Module::LibraryPathOf(bundle), bundle + "/Contents/x86_64-linux/VaskorOstrilon.so");
-  struct stat info{};
-  EXPECT_EQ(stat(Vst3Module::LibraryPathOf(bundle).c_str(), &info), 0);
+#endif
+  EXPECT_TRUE(std::filesystem::is_regular_file(Vst3Module::LibraryPathOf(bundle)));
 }
 
 TEST(PluginModule, AHostLoadsTheBundleAndCreatesAnInstanceThroughItsFactory)
@@ -29,11 +53,12 @@ TEST(PluginModule, AHostLoadsTheBundleAndCreatesAnInstanceThroughItsFactory)
   std::string error;
   std::unique_ptr<Vst3Module> module = Vst3Module::Load(Vst3Module::BuiltBundlePath(), &error);
   ASSERT_TRUE(module) << error;
-  void* handle = dlopen(module->LibraryPath().c_str(), RTLD_NOLOAD | RTLD_LAZY);
-  ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(dlsym(handle, "_ZN7ostrilon14VaskorOstrilonD0Ev"), nullptr) << "only the entry points are exported";
-  EXPECT_EQ(dlsym(handle, "InitDll"), nullptr);
-  dlclose(handle);
+  {
+    const test::LoadedLibrary library(module->LibraryPath());
+    ASSERT_NE(library.Handle(), nullptr);
+    EXPECT_EQ(library.Symbol("_ZN7ostrilon14VaskorOstrilonD0Ev"), nullptr) << "only the entry points are exported";
+    EXPECT_EQ(library.Symbol(kOtherPlatformsEntry), nullptr);
+  }
 
   IPluginFactory& factory = module->Factory();
   PFactoryInfo factoryInfo{};
@@ -68,17 +93,16 @@ TEST(PluginModule, EntryAndExitCallsBalance)
   std::string error;
   std::unique_ptr<Vst3Module> module = Vst3Module::Load(Vst3Module::BuiltBundlePath(), &error);
   ASSERT_TRUE(module) << error;
-  void* handle = dlopen(module->LibraryPath().c_str(), RTLD_NOLOAD | RTLD_LAZY);
-  ASSERT_NE(handle, nullptr);
-  auto entry = reinterpret_cast<ModuleEntryProc>(dlsym(handle, "ModuleEntry"));
-  auto exit = reinterpret_cast<ModuleExitProc>(dlsym(handle, "ModuleExit"));
+  const test::LoadedLibrary library(module->LibraryPath());
+  ASSERT_NE(library.Handle(), nullptr);
+  void* entry = library.Symbol(kEntryName);
+  auto exit = reinterpret_cast<ModuleExitProc>(library.Symbol(kExitName));
   ASSERT_TRUE(entry && exit);
-  EXPECT_TRUE(entry(handle)) << "a second host in the process";
+  EXPECT_TRUE(Enter(entry, library.Handle())) << "a second host in the process";
   EXPECT_TRUE(exit());
   EXPECT_TRUE(exit()) << "the loader's own entry";
   EXPECT_FALSE(exit()) << "an exit without an entry";
-  EXPECT_TRUE(entry(handle)) << "given back for the loader's exit";
-  dlclose(handle);
+  EXPECT_TRUE(Enter(entry, library.Handle())) << "given back for the loader's exit";
 }
 
 } // namespace

@@ -2,13 +2,15 @@
 
 #include "framework/user_data_folder.h"
 #include "tests/support/scoped_data_home.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace ostrilon {
 namespace {
@@ -26,15 +28,11 @@ protected:
 
   void WriteFile(const std::string& bytes) const
   {
-    std::filesystem::create_directories(mFolder);
-    std::ofstream(FilePath(), std::ios::binary) << bytes;
+    std::filesystem::create_directories(test::Native(mFolder));
+    test::WriteBytes(FilePath(), bytes);
   }
 
-  std::string Content() const
-  {
-    std::ifstream in(FilePath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Content() const { return test::ReadBytes(FilePath()); }
 
   EditorPreferenceValues Read() const { return ReadPreferencesFile(mFolder); }
 
@@ -47,7 +45,7 @@ TEST_F(PreferencesFile, NoFileGivesDarkWithTooltipsAndASaveCreatesIt)
   const EditorPreferenceValues values = Read();
   EXPECT_EQ(values.mDark, 2);
   EXPECT_TRUE(values.mTooltips);
-  EXPECT_FALSE(std::filesystem::exists(mFolder)) << "reading created something";
+  EXPECT_FALSE(std::filesystem::exists(test::Native(mFolder))) << "reading created something";
 
   ASSERT_TRUE(WritePreferencesFile(mFolder, {1, false}));
   EXPECT_EQ(Content(), R"({"dark":1,"tooltips":false})");
@@ -118,18 +116,30 @@ TEST_F(PreferencesFile, UnusableFilesReadAsDefaultsAndAreReplacedByTheTwoKeys)
 
 TEST_F(PreferencesFile, HostileFilesAreNeitherReadNorHarmed)
 {
-  std::filesystem::create_directories(FilePath()); // a folder where the file belongs
+  const std::filesystem::path file = test::Native(FilePath());
+  std::filesystem::create_directories(file); // a folder where the file belongs
   EXPECT_EQ(Read().mDark, 2);
   EXPECT_FALSE(WritePreferencesFile(mFolder, {1, false}));
-  EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
-  std::filesystem::remove(FilePath());
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  std::filesystem::remove(file);
 
+#if defined(_WIN32)
+  // Another program holds the file open and lets nobody else in.
+  WriteFile(R"({"dark":1,"tooltips":false})");
+  const HANDLE locker = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locker, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Read().mDark, 2);
+  EXPECT_FALSE(WritePreferencesFile(mFolder, {0, true}));
+  CloseHandle(locker);
+  EXPECT_EQ(Content(), R"({"dark":1,"tooltips":false})");
+#else
   ASSERT_EQ(mkfifo(FilePath().c_str(), 0600), 0); // reading must not wait for a writer
   EXPECT_EQ(Read().mDark, 2);
   std::filesystem::remove(FilePath());
 
   std::filesystem::create_symlink("/dev/zero", FilePath());
   EXPECT_EQ(Read().mDark, 2);
+#endif
 }
 
 TEST_F(PreferencesFile, SavingCreatesOnlyTheLastFolderLevel)
@@ -139,7 +149,7 @@ TEST_F(PreferencesFile, SavingCreatesOnlyTheLastFolderLevel)
 
   const std::string deeper = mFolder + "/missing/VaskorOstrilon";
   EXPECT_FALSE(WritePreferencesFile(deeper, {2, true}));
-  EXPECT_FALSE(std::filesystem::exists(mFolder + "/missing"));
+  EXPECT_FALSE(std::filesystem::exists(test::Native(mFolder + "/missing")));
 }
 
 TEST_F(PreferencesFile, WithoutADataFolderNothingIsReadOrWritten)

@@ -3,15 +3,16 @@
 #include "framework/user_data_folder.h"
 #include "plugin/preset_document.h"
 #include "plugin/state_document.h"
-#include "tests/support/child_process.h"
 #include "tests/support/scoped_data_home.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#if !defined(_WIN32)
+#include "tests/support/child_process.h"
 
 #include <sys/stat.h>
+#endif
 
 namespace ostrilon {
 namespace {
@@ -36,15 +37,14 @@ protected:
 
   void WriteFile(const std::string& name, const std::string& bytes) const
   {
-    std::filesystem::create_directories(mFolder);
-    std::ofstream(FilePath(name), std::ios::binary) << bytes;
+    std::filesystem::create_directories(test::Native(mFolder));
+    test::WriteBytes(FilePath(name), bytes);
   }
 
-  std::string Content(const std::string& name) const
-  {
-    std::ifstream in(FilePath(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Content(const std::string& name) const { return test::ReadBytes(FilePath(name)); }
+
+  // A file or folder inside the Presets folder.
+  std::filesystem::path Entry(const std::string& name) const { return test::Native(mFolder + "/" + name); }
 
   std::optional<Assignments> Load(std::string name) const
   {
@@ -61,7 +61,7 @@ TEST_F(PresetStore, TheFolderIsPresetsInTheUserDataFolder)
   EXPECT_EQ(mFolder, mHome.ProductFolder() + "/Presets");
   EXPECT_EQ(PresetsFolderPath(""), "");
   EXPECT_TRUE(CreatePresetsFolder(mFolder));
-  EXPECT_TRUE(std::filesystem::is_directory(mFolder));
+  EXPECT_TRUE(std::filesystem::is_directory(test::Native(mFolder)));
 }
 
 TEST_F(PresetStore, SaveThenLoadUnderTheCleanedName)
@@ -86,7 +86,8 @@ TEST_F(PresetStore, SavingOverAPresetReplacesIt)
   ASSERT_TRUE(SavePresetFile(mFolder, name, StateText(12, 3, 0), DeviceNames::kAllowed));
   EXPECT_EQ(ListPresets(mFolder), Names{"Kit"});
   EXPECT_EQ(Load("Kit"), (Assignments{{0, 12.0}, {1, 3.0}, {2, 0.0}}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mFolder), {}), 1) << "something besides Kit.json";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(test::Native(mFolder)), {}), 1)
+    << "something besides Kit.json";
 }
 
 TEST_F(PresetStore, FailedSavesWriteNothingAndKeepTheName)
@@ -112,8 +113,8 @@ TEST_F(PresetStore, FailedSavesWriteNothingAndKeepTheName)
 
 TEST_F(PresetStore, AFolderThatCannotBeCreatedFailsTheSave)
 {
-  std::filesystem::create_directories(mHome.ProductFolder());
-  std::ofstream(mFolder) << "a file where the folder belongs";
+  std::filesystem::create_directories(test::Native(mHome.ProductFolder()));
+  test::WriteBytes(mFolder, "a file where the folder belongs");
   std::string name = "Kit";
   EXPECT_FALSE(SavePresetFile(mFolder, name, StateText(8, 5, 1), DeviceNames::kAllowed));
   EXPECT_FALSE(CreatePresetsFolder(mFolder));
@@ -121,24 +122,53 @@ TEST_F(PresetStore, AFolderThatCannotBeCreatedFailsTheSave)
 
 TEST_F(PresetStore, ListingTakesOnlyWellNamedJsonFilesInByteOrder)
 {
-  for (const char* name : {"Zeta", "alpha", "Beta", " lead", "trail.", "a:b", "B\xC3\xA4ss", "\xFF" "bad"})
+  for (const char* name : {"Zeta", "alpha", "Beta", " lead", "trail.", "B\xC3\xA4ss", "\xF0\x9D\x84\x9E Kit"})
     WriteFile(name, "{}");
-  std::ofstream(mFolder + "/notes.txt") << "{}";
-  std::ofstream(mFolder + "/UPPER.JSON") << "{}";
-  std::ofstream(mFolder + "/.json") << "{}";
-  std::ofstream(mFolder + "/Kit.json.123-0.tmp") << "{}";
-  std::ofstream(mFolder + "/" + std::string(65, 'l') + ".json") << "{}";
-  std::filesystem::create_directory(mFolder + "/folder.json");
-  std::filesystem::create_directories(mFolder + "/sub");
-  std::ofstream(mFolder + "/sub/nested.json") << "{}";
+  test::WriteBytes(mFolder + "/notes.txt", "{}");
+  test::WriteBytes(mFolder + "/UPPER.JSON", "{}");
+  test::WriteBytes(mFolder + "/.json", "{}");
+  test::WriteBytes(mFolder + "/Kit.json.123-0.tmp", "{}");
+  test::WriteBytes(mFolder + "/" + std::string(65, 'l') + ".json", "{}");
+  std::filesystem::create_directory(Entry("folder.json"));
+  std::filesystem::create_directories(Entry("sub"));
+  test::WriteBytes(mFolder + "/sub/nested.json", "{}");
+  Names expected{"Beta", "B\xC3\xA4ss", "Zeta", "alpha", "\xF0\x9D\x84\x9E Kit"};
+#if !defined(_WIN32)
+  // Names Windows cannot hold: a colon (NTFS takes it for a stream name), a
+  // name that is not UTF-8, a FIFO and links.
+  WriteFile("a:b", "{}");
+  WriteFile("\xFF" "bad", "{}");
   ASSERT_EQ(mkfifo((mFolder + "/fifo.json").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/zero", mFolder + "/device.json");
   std::filesystem::create_symlink(mFolder + "/Zeta.json", mFolder + "/linked.json");
+  expected.insert(expected.begin() + 4, "linked");
+#endif
 
-  EXPECT_EQ(ListPresets(mFolder), (Names{"Beta", "B\xC3\xA4ss", "Zeta", "alpha", "linked"}));
+  EXPECT_EQ(ListPresets(mFolder), expected);
   EXPECT_EQ(ListPresets(""), Names{});
   EXPECT_EQ(ListPresets(mFolder + "/missing"), Names{});
 }
+
+#if defined(_WIN32)
+
+TEST_F(PresetStore, DeviceNamesAreNeitherSavedNorLoaded)
+{
+  // Windows opens a device for these names in any folder, with any extension:
+  // a save would vanish into it and a load of CON would wait for the console.
+  for (const char* device : {"CON", "con", "Nul", "AUX", "PRN", "COM1", "lpt9", "CON.backup", "NUL .txt"})
+  {
+    std::string name = device;
+    EXPECT_FALSE(SavePresetFile(mFolder, name, StateText(8, 5, 1))) << device;
+    name = device;
+    EXPECT_FALSE(LoadPresetValues(mFolder, name, mNames).has_value()) << device;
+  }
+  EXPECT_EQ(ListPresets(mFolder), Names{});
+  std::string name = "CONSOLE";
+  EXPECT_TRUE(SavePresetFile(mFolder, name, StateText(8, 5, 1))) << "only the device names themselves are refused";
+  EXPECT_EQ(ListPresets(mFolder), Names{"CONSOLE"});
+}
+
+#else
 
 TEST_F(PresetStore, DeviceNamesAreNotListedWhereTheyAreRefused)
 {
@@ -149,6 +179,8 @@ TEST_F(PresetStore, DeviceNamesAreNotListedWhereTheyAreRefused)
   std::string name = "con";
   EXPECT_FALSE(SavePresetFile(mFolder, name, StateText(8, 5, 1), DeviceNames::kRefused));
 }
+
+#endif
 
 TEST_F(PresetStore, EveryFileWrittenLiesInsideThePresetsFolder)
 {
@@ -161,30 +193,33 @@ TEST_F(PresetStore, EveryFileWrittenLiesInsideThePresetsFolder)
   }
   EXPECT_EQ(ListPresets(mFolder), (Names{".._escape", "._", "C__x", "__server_share", "_absolute", "a_.._.._b",
                                          "sub_dir", "~_home"}));
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(mHome.DataHome().parent_path()))
-  {
-    if (!entry.is_directory())
-    {
-      EXPECT_EQ(entry.path().parent_path(), std::filesystem::path(mFolder)) << entry.path();
-    }
-  }
+  for (const std::filesystem::path& file : mHome.Files())
+    EXPECT_EQ(file.parent_path(), test::Native(mFolder)) << test::Utf8(file);
 }
 
 TEST_F(PresetStore, HostileFolderContentsFailTheLoadCleanly)
 {
-  std::filesystem::create_directories(mFolder + "/folder.json");
-  ASSERT_EQ(mkfifo((mFolder + "/fifo.json").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", mFolder + "/device.json");
-  std::filesystem::create_symlink(mFolder + "/missing.json", mFolder + "/dangling.json");
-  std::ofstream(mFolder + "/huge.json").close();
-  std::filesystem::resize_file(mFolder + "/huge.json", std::uintmax_t{1} << 40);
+  std::filesystem::create_directories(Entry("folder.json"));
+  WriteFile("huge", "");
+  // Its size's low 32 bits are 1: small if the high ones were dropped.
+  std::filesystem::resize_file(Entry("huge.json"), (std::uintmax_t{1} << 32) + 1);
   WriteFile("deep", "{\"params\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
   WriteFile("overflow", R"({"params":{"Steps 0":1e400}})");
   WriteFile("text", "not json");
   WriteFile("missing value", R"({"params":[{"name":"Steps 0"}]})");
+  std::vector<const char*> hostile{"folder", "huge", "deep", "overflow", "text", "missing value", "absent"};
+#if defined(_WIN32)
+  // Device names, were they let through to the file system: the console would
+  // wait for input, the others are no files.
+  hostile.insert(hostile.end(), {"CON", "NUL", "COM1", "aux"});
+#else
+  ASSERT_EQ(mkfifo((mFolder + "/fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", mFolder + "/device.json");
+  std::filesystem::create_symlink(mFolder + "/missing.json", mFolder + "/dangling.json");
+  hostile.insert(hostile.end(), {"fifo", "device", "dangling"});
+#endif
 
-  for (const char* name : {"folder", "fifo", "device", "dangling", "huge", "deep", "overflow", "text",
-                           "missing value", "absent"})
+  for (const char* name : hostile)
     EXPECT_FALSE(Load(name).has_value()) << name;
   std::string name = "Kit";
   EXPECT_FALSE(LoadPresetValues("", name, mNames).has_value());
@@ -192,6 +227,9 @@ TEST_F(PresetStore, HostileFolderContentsFailTheLoadCleanly)
   EXPECT_FALSE(LoadPresetValues(mFolder, name, mNames).has_value());
 }
 
+#if !defined(_WIN32)
+// The write is cut off by a file-size limit in a forked child; Windows has
+// neither.
 TEST_F(PresetStore, ACrashInTheMiddleOfASaveLeavesTheOldPresetAndNoTemporaryInTheList)
 {
   std::string name = "Kit";
@@ -214,6 +252,7 @@ TEST_F(PresetStore, ACrashInTheMiddleOfASaveLeavesTheOldPresetAndNoTemporaryInTh
   EXPECT_EQ(Load("Kit"), (Assignments{{0, 12.0}, {1, 3.0}, {2, 0.0}}));
   EXPECT_EQ(ListPresets(mFolder), Names{"Kit"});
 }
+#endif
 
 } // namespace
 } // namespace ostrilon

@@ -4,6 +4,7 @@
 // sent once, and every queued operation answered.
 
 #include "tests/plugin/editor_session_support.h"
+#include "tests/support/test_files.h"
 
 #include <filesystem>
 
@@ -167,7 +168,7 @@ TEST_F(UiPump, APresetIsSavedAndLoadedWithItsReplyListAndValuesOnOneTick)
   EXPECT_EQ(Ids(calls), (std::vector<std::string>{"preset-operation", "presets", "sequencer"}));
   EXPECT_EQ(calls[0].mBytes, R"({"action":"save","id":"preset-operation","name":"Groove","success":true})");
   EXPECT_EQ(calls[1].mBytes, R"({"id":"presets","presets":["Groove"],"selected":"Groove"})");
-  EXPECT_TRUE(std::filesystem::exists(PresetFile("Groove")));
+  EXPECT_TRUE(std::filesystem::exists(test::Native(PresetFile("Groove"))));
 
   SetPlain("Steps 0", 28);
   mSession.Request(10, std::string("Groove\0", 7));
@@ -200,7 +201,7 @@ TEST_F(UiPump, ASaveUnderANameThatIsNotUtf8IsAnsweredAndWritesNothing)
   EXPECT_EQ(replies[0].mJson, nlohmann::json::parse(
                                 R"({"action":"save","id":"preset-operation","name":"Caf\uFFFD","success":false})"));
   EXPECT_EQ(calls.back().Id(), "sequencer");
-  EXPECT_TRUE(std::filesystem::is_empty(mHome.ProductFolder() + "/Presets"));
+  EXPECT_TRUE(std::filesystem::is_empty(test::Native(mHome.ProductFolder() + "/Presets")));
 }
 
 TEST_F(UiPump, AReplyToAnOverLongNameStaysWithinThePageCallLimit)
@@ -240,12 +241,12 @@ TEST_F(UiPump, PreferencesAreWrittenOncePerChange)
   const std::string file = mHome.ProductFolder() + "/preferences.json";
   mSession.Request(999, R"({"dark":0})");
   mSession.Tick();
-  ASSERT_TRUE(std::filesystem::exists(file));
-  std::filesystem::remove(file);
+  ASSERT_TRUE(std::filesystem::exists(test::Native(file)));
+  std::filesystem::remove(test::Native(file));
   mSession.Tick(2);
-  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(test::Native(file)));
   mSession.CloseEditor();
-  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(test::Native(file)));
 }
 
 } // namespace

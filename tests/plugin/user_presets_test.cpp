@@ -1,10 +1,9 @@
 #include "plugin/parameter_ids.h"
 #include "plugin_session.h"
 #include "tests/support/scoped_data_home.h"
+#include "tests/support/test_files.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace ostrilon {
 namespace {
@@ -49,16 +48,9 @@ protected:
 
   std::string FilePath(const std::string& name) const { return mPlugin.mPresetsFolder + "/" + name + ".json"; }
 
-  void WriteFile(const std::string& name, const std::string& bytes) const
-  {
-    std::ofstream(FilePath(name), std::ios::binary) << bytes;
-  }
+  void WriteFile(const std::string& name, const std::string& bytes) const { test::WriteBytes(FilePath(name), bytes); }
 
-  std::string Content(const std::string& name) const
-  {
-    std::ifstream in(FilePath(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Content(const std::string& name) const { return test::ReadBytes(FilePath(name)); }
 
   // Away from the defaults, delivered by the host like automation.
   void ChangeValues(double steps, double beats, double speed, double linkGroup)
@@ -87,7 +79,7 @@ TEST_F(UserPresets, BeforeTheEditorFirstOpensEveryPresetOperationFails)
   EXPECT_EQ(name, "  Groove  ");
   EXPECT_FALSE(plugin.LoadPreset(name));
   EXPECT_TRUE(plugin.ListPresets().empty());
-  EXPECT_TRUE(std::filesystem::is_empty(mPlugin.mPresetsFolder));
+  EXPECT_TRUE(std::filesystem::is_empty(test::Native(mPlugin.mPresetsFolder)));
 }
 
 TEST_F(UserPresets, ASavedPresetLoadsBackUnderItsCleanedNameHereAndInAnotherInstance)
@@ -99,7 +91,7 @@ TEST_F(UserPresets, ASavedPresetLoadsBackUnderItsCleanedNameHereAndInAnotherInst
   ASSERT_TRUE(mPlugin.SavePreset(name));
   EXPECT_EQ(name, "Groove_ A_B");
   EXPECT_EQ(SelectedPreset(mPlugin), "Groove_ A_B");
-  EXPECT_EQ(std::filesystem::directory_iterator(mPlugin.mPresetsFolder)->path().filename(), "Groove_ A_B.json");
+  EXPECT_EQ(std::filesystem::directory_iterator(test::Native(mPlugin.mPresetsFolder))->path().filename(), "Groove_ A_B.json");
   EXPECT_TRUE(Content(name).starts_with("{\n  \"name\": \"Groove_ A_B\",\n  \"params\": [\n    {\n"));
 
   ChangeValues(30, 2, 19.9, 9);

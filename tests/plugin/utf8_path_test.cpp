@@ -40,11 +40,21 @@ TEST(Utf8Path, NativePathsRoundTripUtf8Text)
   const std::optional<std::string> back = Utf8FromPath(PathFromUtf8(text));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, text);
+#if defined(_WIN32)
+  // U+1F3B5 is one surrogate pair in the UTF-16 name.
+  EXPECT_EQ(PathFromUtf8(text).native(), L"/tmp/B\u00E4ss \u2603/\U0001F3B5.json");
+#endif
 }
 
 TEST(Utf8Path, ANativeNameThatIsNotUtf8HasNoText)
 {
+#if defined(_WIN32)
+  // A UTF-16 name with a surrogate that has no partner.
+  EXPECT_FALSE(Utf8FromPath(std::filesystem::path(L"bad\xD800" L"name.json")).has_value());
+  EXPECT_FALSE(Utf8FromPath(std::filesystem::path(L"bad\xDC00" L"name.json")).has_value());
+#else
   EXPECT_FALSE(Utf8FromPath(std::filesystem::path("bad\xFFname.json")).has_value());
+#endif
 }
 
 } // namespace
