@@ -180,6 +180,10 @@ export function assembleDocument(sources, fonts, fontMediaType) {
     '<meta charset="utf-8">\n' +
     '<meta name="viewport" content="width=device-width, initial-scale=1">\n' +
     '<title>Vaskor Ostrilon</title>\n' +
+    // Nothing is drawn before the whole document is parsed and its scripts
+    // have built the editor: a frame drawn in between would only lay out,
+    // with the fonts, a page that the scripts are about to rebuild.
+    '<link rel="expect" href="#third-party-licences" blocking="render">\n' +
     style(sources.bootstrapCss, 'bootstrap.min.css') +
     style(sources.tokens, 'tokens.css') +
     style(fontFaces(fonts, fontMediaType), 'font faces') +
