@@ -88,6 +88,7 @@ test('clicks on step cells edit the custom mask or the accents in the plug-in', 
 test('keys on a focused row choose and toggle steps; Enter and Space stop there', async () => {
   await hostSet(editor, euclid(5, 8, 2));
   await page.focus('#lanes .lane[data-lane="5"]');
+  await nextFrame(page);
   assert.equal(await page.textContent('#lane-title'), 'Lane 06');
   editor.clearRecords();
   await page.keyboard.press('Home');
