@@ -17,6 +17,15 @@
 
 namespace ostrilon {
 
+std::string Vst3Module::BuiltBundlePath()
+{
+#ifdef OSTRILON_BUILT_BUNDLE
+  return OSTRILON_BUILT_BUNDLE;
+#else
+  return {};
+#endif
+}
+
 #if defined(_WIN32)
 
 namespace {
@@ -51,15 +60,6 @@ std::string Vst3Module::LibraryPathOf(const std::string& bundlePath)
   const size_t slash = bundle.find_last_of("/\\");
   const std::string name = slash == std::string::npos ? bundle : bundle.substr(slash + 1);
   return bundle + "/Contents/x86_64-win/" + name;
-}
-
-std::string Vst3Module::BuiltBundlePath()
-{
-#ifdef OSTRILON_BUILT_BUNDLE
-  return OSTRILON_BUILT_BUNDLE;
-#else
-  return {};
-#endif
 }
 
 std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std::string* error)
@@ -141,15 +141,6 @@ std::string Vst3Module::LibraryPathOf(const std::string& bundlePath)
   if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".vst3") == 0)
     stem.resize(stem.size() - 5);
   return bundle + "/Contents/" + MachineName() + "-linux/" + stem + ".so";
-}
-
-std::string Vst3Module::BuiltBundlePath()
-{
-#ifdef OSTRILON_BUILT_BUNDLE
-  return OSTRILON_BUILT_BUNDLE;
-#else
-  return {};
-#endif
 }
 
 std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std::string* error)
