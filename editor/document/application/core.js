@@ -377,10 +377,15 @@ function fieldHints(kind, description, disabled) {
 }
 
 // Feedback of a typed value that was limited or quantised (null when the
-// stored value is the typed one within half a step).
-function limitNote(offset, typed, stored, step, min, max) {
+// stored value is the typed one within half a step). A Custom lane's Hits
+// field is disabled, so the advice for Steps says where Hits can be lowered.
+function limitNote(offset, typed, stored, step, min, max, custom = false) {
   if (!(Math.abs(typed - stored) > step / 2)) return null;
-  const steps = offset === P.steps ? ' Lower Hits first to shorten the pattern.' : '';
+  let steps = '';
+  if (offset === P.steps) {
+    steps = custom ? ' Lower Hits on the Euclidean tab first to shorten the pattern.'
+      : ' Lower Hits first to shorten the pattern.';
+  }
   return `Set to ${formatFieldValue(offset, stored)}. Range: ${min}–${max}.${steps}`;
 }
 

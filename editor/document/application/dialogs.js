@@ -286,11 +286,13 @@ function confirmPresetLoad() {
   startReplyTimer(() => {
     endPresetLoad();
     setPresetStatus(status, 'The plug-in did not answer. Try opening the preset again.', 'error');
+    refocusLoadDialog();
   });
   if (!sendRequest(MSG_LOAD_PRESET, name, utf8ByteLength(name))) {
     stopReplyTimer();
     endPresetLoad();
     setPresetStatus(status, 'The request did not reach the plug-in. Try opening the preset again.', 'error');
+    refocusLoadDialog();
   }
 }
 
@@ -298,6 +300,29 @@ function endPresetLoad() {
   loadPending = false;
   setCloseControlsDisabled('preset-load-dialog', false);
   updateLoadConfirm();
+}
+
+// After a refused or unanswered request the dialog stays open, but the button
+// that had the focus was disabled while waiting, which dropped the focus to
+// the page (where Escape no longer reaches the dialog): the focus goes back
+// to the first of the given controls that can take it.
+function refocusDialog(dialogId, candidates) {
+  const dialog = byId(dialogId);
+  if (!dialog.classList.contains('show')) return;
+  const active = document.activeElement;
+  if (active && active !== document.body && dialog.contains(active) && !active.disabled) return;
+  const target = candidates.map(byId).find((element) => element && !element.disabled);
+  (target || dialog).focus();
+}
+
+function refocusLoadDialog() {
+  refocusDialog('preset-load-dialog', ['preset-list', 'cancel-preset-load']);
+}
+
+function refocusSaveDialog() {
+  refocusDialog('preset-save-dialog', ['preset-name']);
+  const field = byId('preset-name');
+  if (document.activeElement === field) field.select();
 }
 
 function openPresetSaveDialog() {
@@ -329,11 +354,13 @@ function confirmPresetSave() {
   startReplyTimer(() => {
     endPresetSave();
     setPresetStatus(status, 'The plug-in did not answer. Try saving the preset again.', 'error');
+    refocusSaveDialog();
   });
   if (!sendRequest(MSG_SAVE_PRESET, name, utf8ByteLength(name))) {
     stopReplyTimer();
     endPresetSave();
     setPresetStatus(status, 'The request did not reach the plug-in. Try saving the preset again.', 'error');
+    refocusSaveDialog();
   }
 }
 
@@ -356,6 +383,7 @@ function applyPresetOperation(message) {
       const name = typeof message.name === 'string' && message.name !== '' ? message.name : 'preset';
       setPresetStatus(byId('preset-load-status'),
         `Could not open “${name}”. It may have been removed or is invalid.`, 'error');
+      refocusLoadDialog();
     }
   } else if (message.action === 'save') {
     if (savePending) stopReplyTimer();
@@ -364,6 +392,7 @@ function applyPresetOperation(message) {
       dialogModal('preset-save-dialog').hide();
     } else {
       setPresetStatus(byId('preset-save-status'), 'Could not save the preset. Check its name and try again.', 'error');
+      refocusSaveDialog();
     }
   }
 }
@@ -434,6 +463,12 @@ function setupDialogs() {
   });
   const nameField = byId('preset-name');
   nameField.addEventListener('input', updateSaveConfirm);
+  // Enter in the name field does what the Save button does.
+  nameField.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || event.isComposing || event.defaultPrevented) return;
+    event.preventDefault();
+    confirmPresetSave();
+  });
   byId('save-preset-confirm').addEventListener('click', confirmPresetSave);
 
   byId('about').addEventListener('click', () => openAboutDialog(byId('about')));

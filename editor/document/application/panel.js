@@ -62,7 +62,9 @@ function addField(offset, label, container, kind) {
   input.id = `param-${offset}`;
   input.setAttribute('aria-describedby', `help-${offset} error-${offset}`);
   const detail = makeElement('span', { id: `help-${offset}`, className: 'sr-only' });
-  const feedback = makeElement('div', { id: `error-${offset}`, className: 'field-feedback sr-only' });
+  // The field's error or limit note, shown under the input while it lasts;
+  // the input is described by it, and the help line repeats it.
+  const feedback = makeElement('div', { id: `error-${offset}`, className: 'field-feedback' });
   field.append(caption, input);
   if (offset === P.number) {
     // MIDI learn of the lane's note sits beside the select, a click target of
@@ -311,7 +313,7 @@ function commitTypedText(f) {
   clearFieldError(f);
   if (Math.abs(typed - values[id]) > 1e-9) commit(id, typed);
   showFieldValue(f);
-  const note = limitNote(f.offset, typed, values[id], meta[id].step, min, max);
+  const note = limitNote(f.offset, typed, values[id], meta[id].step, min, max, isCustomLane(selectedLane));
   if (note) {
     f.feedback.textContent = note;
     f.feedback.dataset.kind = 'limit';

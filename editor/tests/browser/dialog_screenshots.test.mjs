@@ -1,6 +1,7 @@
 // Pictures of the editor against the real plug-in, for a person to look at:
-// MIDI learn and each dialog, in both themes, at a zoom of 1.0 and 1.5 (the
-// window at 800 × 656 and 1200 × 984). Each picture is taken only once what
+// MIDI learn, the notes of held values and each dialog, in both themes, at a
+// zoom of 0.6, 1.0 and 1.5 (the window at 480 × 394, 800 × 656 and
+// 1200 × 984). Each picture is taken only once what
 // it shows is on screen, and is written to the screenshot folder
 // (OSTRILON_SCREENSHOTS, else build/plain/editor-screenshots).
 import { after, before, test } from 'node:test';
@@ -59,7 +60,13 @@ async function fitWindow(width, height, scale) {
     document.body.style.getPropertyValue('--ui-scale') === s, [width, height, String(scale)]);
 }
 
-test('MIDI learn and each dialog in both themes at zoom 1.0 and 1.5', async () => {
+async function typeInto(offset, text) {
+  await page.fill(`#param-${offset}`, text);
+  await page.press(`#param-${offset}`, 'Enter');
+  await editor.settle();
+}
+
+test('MIDI learn, held-value notes and each dialog in both themes at zoom 0.6, 1.0 and 1.5', async () => {
   const folder = screenshotFolder();
   mkdirSync(folder, { recursive: true });
   const written = [];
@@ -74,7 +81,7 @@ test('MIDI learn and each dialog in both themes at zoom 1.0 and 1.5', async () =
 
   for (const theme of ['dark', 'light']) {
     await chooseTheme(theme);
-    for (const [width, height, scale] of [[800, 656, 1], [1200, 984, 1.5]]) {
+    for (const [width, height, scale] of [[480, 394, 0.6], [800, 656, 1], [1200, 984, 1.5]]) {
       await fitWindow(width, height, scale);
       const tag = `${theme}-${scale.toFixed(1)}`;
 
@@ -83,6 +90,15 @@ test('MIDI learn and each dialog in both themes at zoom 1.0 and 1.5', async () =
       await editor.tick();
       await shoot(`midi-learn-${tag}`, width, height);
       await page.click('#midi-learn');
+
+      // Lane 1 has 4 Hits, so Steps holds at 4; LFO rate holds at 20 Hz.
+      await typeInto(P.steps, '2');
+      await typeInto(P.lfo, '30');
+      await page.waitForFunction(() => document.getElementById('error-0').textContent.startsWith('Set to 4.') &&
+        document.getElementById('error-9').textContent.startsWith('Set to 20.0 Hz.'));
+      await shoot(`limit-notes-${tag}`, width, height);
+      await typeInto(P.steps, '16');
+      await typeInto(P.lfo, '10');
 
       await page.click('#open-state');
       await editor.tick();
@@ -106,5 +122,5 @@ test('MIDI learn and each dialog in both themes at zoom 1.0 and 1.5', async () =
     }
     await fitWindow(800, 656, 1);
   }
-  assert.equal(written.length, 16);
+  assert.equal(written.length, 30);
 });

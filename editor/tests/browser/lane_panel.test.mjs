@@ -97,6 +97,80 @@ test('typed values are read with their units, held inside the limits and reporte
   });
 });
 
+// Where a field's note is drawn, and whether a person can see it.
+const noteLayout = (offset) => page.evaluate((o) => {
+  const box = (element) => element.getBoundingClientRect().toJSON();
+  const note = document.getElementById(`error-${o}`);
+  const style = getComputedStyle(note);
+  return {
+    text: note.textContent, kind: note.getAttribute('data-kind'), shown: style.display !== 'none' &&
+      style.visibility === 'visible' && style.clip !== 'rect(0px, 0px, 0px, 0px)' && Number(style.opacity) === 1,
+    note: box(note), input: box(document.getElementById(`param-${o}`)), panel: box(document.getElementById('panel')),
+    describedBy: document.getElementById(`param-${o}`).getAttribute('aria-describedby').split(' '),
+  };
+}, offset);
+
+async function typeInto(offset, text) {
+  await page.fill(`#param-${offset}`, text);
+  await page.press(`#param-${offset}`, 'Enter');
+  await editor.settle();
+  await nextFrame(page);
+}
+
+test('a held value is explained by a note that shows under its field until the field is edited again', async (t) => {
+  const lane = 6;
+  const id = (offset) => laneId(lane, offset);
+  await hostSet(editor, [[id(OFFSET.beats), 16], [id(OFFSET.steps), 16], [id(OFFSET.length), 50], [id(OFFSET.lfo), 10]]);
+  await selectLane(lane);
+  const cases = [
+    // [field, caption, typed, stored, note]
+    [OFFSET.steps, 'Steps', '8', 16, 'Set to 16. Range: 16–32. Lower Hits first to shorten the pattern.'],
+    [OFFSET.length, 'Length', '400', 100, 'Set to 100 %. Range: 10–100.'],
+    [OFFSET.lfo, 'LFO rate', '30', 20, 'Set to 20.0 Hz. Range: 0.5–20.'],
+  ];
+  for (const [offset, caption, typed, stored, text] of cases) {
+    await t.test(`${caption} ${typed}`, async () => {
+      await typeInto(offset, typed);
+      near(await plain(id(offset)), stored, caption);
+      const layout = await noteLayout(offset);
+      assert.equal(layout.text, text);
+      assert.equal(layout.kind, 'limit');
+      assert.ok(layout.shown, 'the note is drawn');
+      assert.ok(layout.note.width >= 150 && layout.note.height >= 20, `a readable box: ${JSON.stringify(layout.note)}`);
+      const { note, input, panel } = layout;
+      assert.ok(note.top >= input.bottom - 0.5 || note.bottom <= input.top + 0.5, 'beside the input, not over it');
+      assert.ok(note.left >= panel.left && note.right <= panel.right && note.top >= panel.top &&
+        note.bottom <= panel.bottom, 'inside the panel');
+      if (offset !== OFFSET.lfo) assert.ok(note.top >= input.bottom - 0.5, 'under its field');
+      assert.ok(layout.describedBy.includes(`error-${offset}`), 'the input is described by the note');
+      assert.equal(await page.textContent('#control-help'), `${caption}: ${text}`, 'the help line repeats it');
+    });
+  }
+
+  await t.test('the note stays while another field is edited and goes with the field\'s next edit', async () => {
+    await typeInto(OFFSET.steps, '8');
+    await typeInto(OFFSET.beats, '4');
+    assert.ok((await noteLayout(OFFSET.steps)).shown, 'still there after Hits was lowered');
+    await typeInto(OFFSET.steps, '8');
+    assert.equal(await plain(id(OFFSET.steps)), 8);
+    const layout = await noteLayout(OFFSET.steps);
+    assert.deepEqual([layout.text, layout.shown], ['', false]);
+  });
+
+  await t.test('in a Custom lane the note says where Hits can be lowered', async () => {
+    await hostSet(editor, [[id(OFFSET.steps), 16], [id(OFFSET.beats), 16], [STORED + lane, 1], [CUSTOM + lane, 1]]);
+    await nextFrame(page);
+    assert.equal(await page.isDisabled(`#param-${OFFSET.beats}`), true);
+    await typeInto(OFFSET.steps, '8');
+    assert.equal(await plain(id(OFFSET.steps)), 16);
+    const layout = await noteLayout(OFFSET.steps);
+    assert.equal(layout.text, 'Set to 16. Range: 16–32. Lower Hits on the Euclidean tab first to shorten the pattern.');
+    assert.ok(layout.shown);
+    await selectLane(lane + 1);
+    assert.equal((await noteLayout(OFFSET.steps)).shown, false, 'selecting a lane clears the note');
+  });
+});
+
 test('a vertical drag is one gesture that covers the range in 116 pixels', async (t) => {
   const lane = 3;
   const velocity = laneId(lane, OFFSET.value);
@@ -178,7 +252,9 @@ test('the wheel, arrow keys and Alt-click step and reset values inside the limit
     ['three small trackpad deltas add up to one step', [[id(OFFSET.lfo), 10]],
       async () => { await hover(OFFSET.lfo); for (let i = 0; i < 3; i++) await page.mouse.wheel(0, -15); }, id(OFFSET.lfo), 10.1],
     ['the wheel stops at the coupled limit', [[id(OFFSET.steps), 8], [id(OFFSET.beats), 8]],
-      async () => { await hover(OFFSET.beats); await page.mouse.wheel(0, -100); }, id(OFFSET.beats), 8],
+      async () => { await hover(OFFSET.beats); await page.mouse.wheel(0, -100); }, id(OFFSET.beats), 8, true],
+    ['the wheel stops at the field\'s own limit', [[id(OFFSET.value), 127]],
+      async () => { await hover(OFFSET.value); await page.mouse.wheel(0, -100); }, id(OFFSET.value), 127, true],
     ['the wheel steps the Mode select', [[id(OFFSET.mode), 0]],
       async () => { await hover(OFFSET.mode); await page.mouse.wheel(0, -100); }, id(OFFSET.mode), 1],
     ['Up and Down step a focused field', [[id(OFFSET.channel), 5]],
@@ -195,7 +271,7 @@ test('the wheel, arrow keys and Alt-click step and reset values inside the limit
     const { x, y } = await center(`#param-${offset}`);
     await page.mouse.move(x, y);
   }
-  for (const [name, setup, input, param, expected] of cases) {
+  for (const [name, setup, input, param, expected, atLimit = false] of cases) {
     await t.test(name, async () => {
       await hostSet(editor, setup);
       await page.evaluate(() => document.activeElement && document.activeElement.blur());
@@ -203,7 +279,8 @@ test('the wheel, arrow keys and Alt-click step and reset values inside the limit
       await input();
       await editor.settle();
       near(await plain(param), expected, name);
-      balancedEdits(editor);
+      const edits = balancedEdits(editor);
+      if (atLimit) assert.deepEqual(edits, [], 'a field at its limit sends the host no gesture');
       await page.mouse.move(0, 0);
     });
   }

@@ -88,6 +88,10 @@ test('a limited or quantised typed value gets a limit note', () => {
   assert.equal(limitNote(LFO, 30, 20, 0.1, 0.5, 20), 'Set to 20.0 Hz. Range: 0.5–20.');
   assert.equal(limitNote(LFO, 12.34, 12.3, 0.1, 0.5, 20), null);
   assert.equal(limitNote(VALUE, 100, 100, 1, 1, 127), null);
+  // In a Custom lane Hits is disabled: the advice says where to lower it.
+  assert.equal(limitNote(STEPS, 8, 16, 1, 16, 32, true),
+    'Set to 16. Range: 16–32. Lower Hits on the Euclidean tab first to shorten the pattern.');
+  assert.equal(limitNote(LFO, 30, 20, 0.1, 0.5, 20, true), 'Set to 20.0 Hz. Range: 0.5–20.');
 });
 
 test('lanes are audible when on and not left out by another lane\'s solo', () => {
