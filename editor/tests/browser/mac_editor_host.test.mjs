@@ -173,6 +173,35 @@ test("the page's own reload is the editor's reload: a complete new start", async
   assert.notEqual(await editor.page.evaluate(() => window.IPlugDocumentId), shown);
 });
 
+test('a reload while Learn is armed disarms the plug-in; the new document starts idle', async () => {
+  const view = macView(editor);
+  const note = 6; // lane 1's Note number
+  await editor.tick(2);
+  await editor.page.click('#midi-learn');
+  await editor.page.waitForFunction(() => document.getElementById('midi-learn').textContent === 'Cancel');
+  await editor.settle();
+  await editor.tick();
+  const before = (await editor.param(note)).plain;
+
+  const shown = await editor.page.evaluate(() => window.IPlugDocumentId);
+  await reloadMacEditor(editor);
+  assert.notEqual(await editor.page.evaluate(() => window.IPlugDocumentId), shown, 'a new document identity');
+  await editor.tick(2);
+  const statuses = view.scripts.map((s) => /^SAMFD\(-1, \d+, "([A-Za-z0-9+/=]*)"\)$/.exec(s.script)).filter(Boolean)
+    .map((m) => JSON.parse(Buffer.from(m[1], 'base64').toString('utf8'))).filter((m) => m.id === 'midi-learn');
+  assert.equal(statuses.at(-1).status, 'idle', 'the plug-in reports learning off');
+  assert.ok(statuses.some((m) => m.status === 'armed'), 'it was armed before');
+  assert.equal(await editor.page.textContent('#midi-learn'), 'Learn');
+
+  const played = before === 40 ? 41 : 40;
+  await editor.midiIn([0x90, played, 100]);
+  await editor.render();
+  await editor.midiIn([0x80, played, 0]);
+  await editor.render();
+  await editor.tick(2);
+  assert.equal((await editor.param(note)).plain, before, 'no note was learned');
+});
+
 test('the web content process ends: the editor document is loaded again and starts completely', async () => {
   const view = macView(editor);
   const shown = await editor.page.evaluate(() => window.IPlugDocumentId);

@@ -171,3 +171,100 @@ test('opening a dialog cancels learning', async () => {
     assert.equal(await page.evaluate(() => document.querySelector('.modal.show')), null);
   }
 });
+
+// The "midi-learn" messages the plug-in sent to the page, in order.
+const learnStatuses = () => editor.records('evaluate')
+  .map((e) => /^SAMFD\(-1, \d+, "([A-Za-z0-9+/=]*)"\)$/.exec(e.script))
+  .filter(Boolean)
+  .map((m) => JSON.parse(Buffer.from(m[1], 'base64').toString('utf8')))
+  .filter((message) => message.id === 'midi-learn');
+const lastStatus = () => {
+  const { status, lane, request } = learnStatuses().at(-1);
+  return { status, lane, request };
+};
+
+test('late answers to a cancelled learn leave the page learning while the plug-in is armed again', async () => {
+  const note = laneId(0, P.number);
+  await page.click('#midi-learn');
+  await settled();
+  const first = lastLearnRequest();
+  await editor.tick();
+  await page.click('#midi-learn'); // Cancel
+  await page.click('#midi-learn'); // Learn again
+  await settled();
+  assert.deepEqual(learnRequests().slice(-2), [{ lane: -1, request: first.request + 1 }, { lane: 0, request: first.request + 2 }]);
+
+  // The answers to the first arm and to the cancel arrive only now.
+  await pluginSays({ id: 'midi-learn', request: first.request, lane: 0, status: 'armed' });
+  await pluginSays({ id: 'midi-learn', request: first.request + 1, lane: -1, status: 'idle' });
+  await editor.tick();
+  assert.deepEqual(lastStatus(), { status: 'armed', lane: 0, request: first.request + 2 });
+  assert.equal((await learnButton()).text, 'Cancel', 'the page still learns, as the plug-in does');
+  assert.equal(await help(), prompt(1));
+
+  await playNote(67);
+  await settled();
+  assert.equal((await editor.param(note)).plain, 67);
+  assert.equal(await page.locator('#param-6').inputValue(), '67');
+  assert.equal((await learnButton()).text, 'Learn');
+});
+
+test('a Note chosen while learning cancels it, so a note played later does not replace the choice', async () => {
+  const note = laneId(0, P.number);
+  await page.click('#midi-learn');
+  await settled();
+  const armed = lastLearnRequest();
+  await editor.tick();
+  await page.focus('#param-6');
+  await page.keyboard.press('ArrowDown');
+  await settled();
+  assert.deepEqual(lastLearnRequest(), { lane: -1, request: armed.request + 1 });
+  await editor.tick();
+  await settled();
+  assert.equal((await editor.param(note)).plain, 68);
+  assert.equal((await learnButton()).text, 'Learn');
+
+  await playNote(40);
+  assert.equal((await editor.param(note)).plain, 68, 'the played note did not replace the choice');
+  assert.equal(await page.locator('#param-6').inputValue(), '68');
+});
+
+test('learning on lane 16 is reported for lane 16 and learns lane 16\'s Note', async () => {
+  const note = laneId(15, P.number);
+  await page.click('#tab-15');
+  await settled();
+  await page.click('#midi-learn');
+  await settled();
+  const armed = lastLearnRequest();
+  assert.equal(armed.lane, 15);
+  await editor.tick();
+  assert.deepEqual(lastStatus(), { status: 'armed', lane: 15, request: armed.request });
+  assert.deepEqual(await learnButton(), {
+    text: 'Cancel', pressed: 'true', label: 'Cancel MIDI Learn for lane 16', disabled: false, rows: [15],
+  });
+  assert.equal(await help(), prompt(16));
+
+  await playNote(50);
+  assert.equal((await editor.param(note)).plain, 50);
+  assert.equal(await help(), 'Lane 16: learned D 2 (MIDI 50).');
+  assert.equal((await editor.param(laneId(0, P.number))).plain, 68, 'lane 1 keeps its Note');
+  await page.click('#tab-0');
+  await settled();
+});
+
+test('the page reporting readiness again, as a new document does, disarms the plug-in', async () => {
+  const note = laneId(0, P.number);
+  await page.click('#midi-learn');
+  await settled();
+  await editor.tick();
+  assert.equal(lastStatus().status, 'armed');
+  await page.evaluate(() => IPlugSendMsg({ msg: 'JSREADY' }));
+  await editor.tick();
+  assert.deepEqual(lastStatus(), { status: 'idle', lane: -1, request: 0 });
+  await playNote(30);
+  assert.equal((await editor.param(note)).plain, 68, 'no note was learned');
+  // This page's own learn is stale now; Escape ends it.
+  await page.keyboard.press('Escape');
+  await settled();
+  await editor.tick();
+});

@@ -149,6 +149,84 @@ test('a name the plug-in refuses and a preset file it cannot read answer in the 
   assert.equal(await isOpen('preset-load-dialog'), false);
 });
 
+test('after a refused save or open the focus is back in the dialog, and Escape closes it', async () => {
+  await saveInDialog('. . .');
+  assert.equal((await status('preset-save-status')).kind, 'error');
+  assert.deepEqual(await page.evaluate(() => {
+    const field = document.activeElement;
+    return [field.id, field.selectionStart, field.selectionEnd];
+  }), ['preset-name', 0, 5], 'the name field has the focus, its text selected for retyping');
+  await page.keyboard.press('Escape');
+  assert.equal(await isOpen('preset-save-dialog'), false);
+
+  writeFileSync(join(presetsFolder(), 'Broken.json'), '{"params": [');
+  await page.click('#open-state');
+  await editor.tick();
+  await page.selectOption('#preset-list', 'Broken');
+  await page.click('#load-preset-confirm');
+  await editor.tick(2);
+  assert.equal((await status('preset-load-status')).kind, 'error');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'preset-list');
+  await page.keyboard.press('Escape');
+  assert.equal(await isOpen('preset-load-dialog'), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'open-state');
+});
+
+test('Enter in the preset name does what the Save button does', async () => {
+  const sent = requests(11).length;
+  await page.click('#save-state');
+  await page.locator('#preset-name').fill('  ');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await status('preset-save-status'), { text: 'Enter a preset name.', kind: 'error' });
+  assert.equal(requests(11).length, sent, 'a blank name is not sent');
+
+  // Saved again under a name already listed, so the list stays as it was.
+  const file = join(presetsFolder(), 'Café.json');
+  writeFileSync(file, '{}');
+  await page.locator('#preset-name').fill('Café');
+  await page.keyboard.press('Enter');
+  await editor.tick(2);
+  assert.deepEqual(requests(11).slice(sent), ['Café']);
+  assert.equal(await isOpen('preset-save-dialog'), false);
+  assert.equal(JSON.parse(readFileSync(file, 'utf8')).name, 'Café', 'the preset was written');
+});
+
+test('at zoom 0.6, 1.0 and 1.5 the backdrop covers the window and the close button ends the header', async () => {
+  try {
+    for (const [width, height, scale] of [[480, 394, 0.6], [800, 656, 1], [1200, 984, 1.5]]) {
+      await editor.hostResize(width, height);
+      await page.waitForFunction(([w, h, s]) => innerWidth === w && innerHeight === h &&
+        document.body.style.getPropertyValue('--ui-scale') === s, [width, height, String(scale)]);
+      for (const [opener, dialog] of [['#open-state', 'preset-load-dialog'], ['#save-state', 'preset-save-dialog']]) {
+        await page.click(opener);
+        await page.waitForSelector(`#${dialog}.show`);
+        const layout = await page.evaluate((id) => {
+          const box = (element) => element.getBoundingClientRect();
+          const header = box(document.querySelector(`#${id} .modal-header`));
+          const close = box(document.querySelector(`#${id} .btn-close`));
+          const title = box(document.querySelector(`#${id} .modal-title`));
+          const backdrop = box(document.querySelector('.modal-backdrop'));
+          return {
+            backdrop: [backdrop.left, backdrop.top, backdrop.right, backdrop.bottom].map(Math.round),
+            window: [0, 0, innerWidth, innerHeight],
+            headerEndGap: (header.right - close.right) / header.width,
+            afterTitle: close.left - title.right,
+          };
+        }, dialog);
+        const what = `${dialog} at ${scale}`;
+        assert.deepEqual(layout.backdrop, layout.window, `${what}: the backdrop covers the window`);
+        assert.ok(layout.headerEndGap >= 0 && layout.headerEndGap < 0.05,
+          `${what}: the close button ends the header (${layout.headerEndGap})`);
+        assert.ok(layout.afterTitle > 0, `${what}: the close button follows the title`);
+        await page.keyboard.press('Escape');
+        await page.waitForSelector(`#${dialog}`, { state: 'hidden' });
+      }
+    }
+  } finally {
+    await editor.hostResize(800, 656);
+  }
+});
+
 test('a list of 500 presets is shown whole, in the plug-in\'s order', async () => {
   const folder = presetsFolder();
   mkdirSync(folder, { recursive: true });
