@@ -61,7 +61,7 @@ export function fillLikeTheApplication() {
       field.append(wrapper);
     }
     field.append(make('span', { id: `help-${offset}`, className: 'sr-only', textContent: label }));
-    field.append(make('div', { id: `error-${offset}`, className: 'field-feedback sr-only' }));
+    field.append(make('div', { id: `error-${offset}`, className: 'field-feedback' }));
     document.getElementById(container).append(field);
   }
   document.getElementById('param-12').disabled = true;

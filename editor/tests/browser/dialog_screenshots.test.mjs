@@ -91,14 +91,18 @@ test('MIDI learn, held-value notes and each dialog in both themes at zoom 0.6, 1
       await shoot(`midi-learn-${tag}`, width, height);
       await page.click('#midi-learn');
 
-      // Lane 1 has 4 Hits, so Steps holds at 4; LFO rate holds at 20 Hz.
+      // Lane 1 has 4 Hits, so Steps holds at 4; LFO rate holds at 20 Hz;
+      // Velocity takes no word.
       await typeInto(P.steps, '2');
       await typeInto(P.lfo, '30');
+      await typeInto(P.value, 'loud');
       await page.waitForFunction(() => document.getElementById('error-0').textContent.startsWith('Set to 4.') &&
-        document.getElementById('error-9').textContent.startsWith('Set to 20.0 Hz.'));
-      await shoot(`limit-notes-${tag}`, width, height);
+        document.getElementById('error-9').textContent.startsWith('Set to 20.0 Hz.') &&
+        document.getElementById('error-7').textContent.startsWith('Enter a number'));
+      await shoot(`field-notes-${tag}`, width, height);
       await typeInto(P.steps, '16');
       await typeInto(P.lfo, '10');
+      await typeInto(P.value, '100');
 
       await page.click('#open-state');
       await editor.tick();
