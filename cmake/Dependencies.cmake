@@ -5,7 +5,9 @@ find_package(Threads REQUIRED)
 
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(nlohmann_json 3 REQUIRED)
-  find_package(GTest REQUIRED)
+  if(OSTRILON_TESTS)
+    find_package(GTest REQUIRED)
+  endif()
   return()
 endif()
 
