@@ -28,6 +28,9 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_
 # GoogleTest from Debian's sources (package googletest), built with the cross
 # compiler and without the project's warning options; it defines the targets
 # GTest::gtest and GTest::gtest_main itself.
+if(NOT OSTRILON_TESTS)
+  return()
+endif()
 set(OSTRILON_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
 if(NOT EXISTS "${OSTRILON_GTEST_SOURCE}/googletest/CMakeLists.txt")
   message(FATAL_ERROR "GoogleTest sources not found in ${OSTRILON_GTEST_SOURCE} (Debian package googletest)")
