@@ -1,6 +1,5 @@
 #include "host/render_command.h"
 
-#include "host/file_path.h"
 #include "host/headless_host.h"
 #include "host/midi_file_writer.h"
 #include "host/multi_instance_host.h"
@@ -17,12 +16,12 @@
 #include "host/state_stream.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace ostrilon {
 
