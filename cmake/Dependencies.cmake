@@ -5,7 +5,9 @@ find_package(Threads REQUIRED)
 
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(nlohmann_json 3 REQUIRED)
-  find_package(GTest REQUIRED)
+  if(OSTRILON_TESTS)
+    find_package(GTest REQUIRED)
+  endif()
   return()
 endif()
 
@@ -26,6 +28,9 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_
 # GoogleTest from Debian's sources (package googletest), built with the cross
 # compiler and without the project's warning options; it defines the targets
 # GTest::gtest and GTest::gtest_main itself.
+if(NOT OSTRILON_TESTS)
+  return()
+endif()
 set(OSTRILON_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
 if(NOT EXISTS "${OSTRILON_GTEST_SOURCE}/googletest/CMakeLists.txt")
   message(FATAL_ERROR "GoogleTest sources not found in ${OSTRILON_GTEST_SOURCE} (Debian package googletest)")

@@ -40,13 +40,21 @@ int main(int argc, char** argv)
     args.erase(args.begin(), args.begin() + 2);
   }
 #if defined(OSTRILON_EDITOR_RELAY)
+  constexpr bool editorCommand = true;
   // The relay runs the plug-in this program was built with.
   if (!args.empty() && args[0] == "editor")
     return ostrilon::RunEditorRelay(args, 0, std::cout, std::cerr);
+#else
+  constexpr bool editorCommand = false;
 #endif
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h"))
-    std::cout << "ostrilon-host [--plugin BUNDLE.vst3] COMMAND ...   loads the plug-in from the VST 3 bundle given\n"
-                 "                                                   (by default " << bundle << ")\n";
+  // The usage needs no plug-in.
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+  {
+    (args.empty() ? std::cerr : std::cout)
+      << ostrilon::HostUsage(editorCommand) << "--plugin loads the plug-in from the VST 3 bundle given (by default "
+      << bundle << ")\n";
+    return args.empty() ? 2 : 0;
+  }
   std::string error;
   std::unique_ptr<ostrilon::Vst3Module> module = ostrilon::Vst3Module::Load(bundle, &error);
   if (!module)
@@ -54,5 +62,6 @@ int main(int argc, char** argv)
     std::cerr << "ostrilon-host: " << error << "\n";
     return 1;
   }
-  return ostrilon::RunHostCommand(args, module->Factory(), std::cout, std::cerr, StandardErrorIsTerminal());
+  return ostrilon::RunHostCommand(args, module->Factory(), std::cout, std::cerr, StandardErrorIsTerminal(),
+                                  editorCommand);
 }

@@ -1,6 +1,7 @@
 #include "host/parameter_catalog.h"
 
 #include "framework/utf16_text.h"
+#include "host/parameter_meaning.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,7 +15,18 @@ namespace ostrilon {
 
 namespace {
 
-std::string Lower(std::string_view text)
+// "Steps 12" is the prefix "Steps " and the lane number 12; a name without a number has none.
+std::string_view PrefixOf(std::string_view name)
+{
+  size_t end = name.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1])))
+    --end;
+  return name.substr(0, end);
+}
+
+} // namespace
+
+std::string LowerCase(std::string_view text)
 {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -40,17 +52,6 @@ size_t EditDistance(const std::string& a, const std::string& b)
   }
   return row[b.size()];
 }
-
-// "Steps 12" is the prefix "Steps " and the lane number 12; a name without a number has none.
-std::string_view PrefixOf(std::string_view name)
-{
-  size_t end = name.size();
-  while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1])))
-    --end;
-  return name.substr(0, end);
-}
-
-} // namespace
 
 const char* ParameterDescription::Kind() const
 {
@@ -128,12 +129,12 @@ std::string ParameterCatalog::Unknown(std::string_view name) const
              std::to_string(last);
   }
 
-  const std::string wanted = Lower(name);
+  const std::string wanted = LowerCase(name);
   const ParameterDescription* closest = nullptr;
   size_t best = SIZE_MAX;
   for (const ParameterDescription& parameter : mParameters)
   {
-    const size_t distance = EditDistance(wanted, Lower(parameter.mName));
+    const size_t distance = EditDistance(wanted, LowerCase(parameter.mName));
     if (distance < best)
     {
       best = distance;
@@ -161,7 +162,8 @@ void PrintParameterTable(std::ostream& out, const ParameterCatalog& catalog)
   column("min", 8);
   column("max", 8);
   column("default", 9);
-  out << "unit\n";
+  column("unit", 22);
+  out << "meaning\n";
   for (const ParameterDescription& parameter : catalog.All())
   {
     column(std::to_string(parameter.mId), 7);
@@ -170,7 +172,17 @@ void PrintParameterTable(std::ostream& out, const ParameterCatalog& catalog)
     column(FormatPlain(parameter.mMin), 8);
     column(FormatPlain(parameter.mMax), 8);
     column(FormatPlain(parameter.mDefault), 9);
-    out << (parameter.mUnits.empty() ? "-" : parameter.mUnits) << '\n';
+    // The unit as the editor shows it; the plug-in's own label for a parameter this host does not know.
+    const ParameterMeaning meaning = MeaningOf(parameter.mName);
+    const std::string unit =
+      !meaning.mMeaning.empty() ? std::string(meaning.mUnit) : parameter.mUnits.empty() ? "-" : parameter.mUnits;
+    if (meaning.mMeaning.empty())
+      out << unit << '\n';
+    else
+    {
+      column(unit, 22);
+      out << meaning.mMeaning << '\n';
+    }
   }
 }
 

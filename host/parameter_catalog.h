@@ -48,6 +48,11 @@ private:
 // kind, range, default and unit.
 void PrintParameterTable(std::ostream& out, const ParameterCatalog& catalog);
 
+// For suggesting the name a user likely meant: text in lower case (ASCII), and
+// the number of single-character edits that turn a into b.
+std::string LowerCase(std::string_view text);
+size_t EditDistance(const std::string& a, const std::string& b);
+
 // A plain value as the command line prints it: shortest form, no trailing zeros.
 std::string FormatPlain(double value);
 

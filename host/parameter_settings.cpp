@@ -92,7 +92,7 @@ std::map<std::string, double> ValuesInDocument(const std::string& document)
   return values;
 }
 
-std::vector<std::string> ExplainSettingChanges(const std::vector<ParameterSetting>& settings,
+std::vector<std::string> ExplainSettingChanges(std::string_view option, const std::vector<ParameterSetting>& settings,
                                                const ParameterCatalog& catalog,
                                                const std::map<std::string, double>& requested,
                                                const std::map<std::string, double>& restored)
@@ -116,7 +116,7 @@ std::vector<std::string> ExplainSettingChanges(const std::vector<ParameterSettin
     const auto setting = std::find_if(settings.begin(), settings.end(), [&parameter](const ParameterSetting& s) {
       return s.mName == parameter.mName;
     });
-    std::string line = "--set: " + parameter.mName;
+    std::string line = std::string(option) + ": " + parameter.mName;
     if (setting != settings.end())
       line += "=" + setting->mText + " became " + FormatPlain(actual->second) + " (";
     else

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrilon {
@@ -25,11 +26,12 @@ std::optional<std::string> DocumentWithSettings(const std::string& document,
 std::map<std::string, double> ValuesInDocument(const std::string& document);
 
 // One line, in parameter order, for every parameter whose value the plug-in
-// changed on restoring the state requested (the document with the settings in
-// place): what the value became and why (clamped to the range, rounded to a
-// step, or moved by the parameter it is coupled to). A parameter that was not
-// set itself, but moved along with one that was, is named too.
-std::vector<std::string> ExplainSettingChanges(const std::vector<ParameterSetting>& settings,
+// changed on restoring the state requested (a --state document, or the
+// document with the --set values in place): what the value became and why
+// (clamped to the range, rounded to a step, or moved by the parameter it is
+// coupled to). Each line starts with option. A parameter that was not set
+// itself, but moved along with one that was, is named with the value it had.
+std::vector<std::string> ExplainSettingChanges(std::string_view option, const std::vector<ParameterSetting>& settings,
                                                const ParameterCatalog& catalog,
                                                const std::map<std::string, double>& requested,
                                                const std::map<std::string, double>& restored);

@@ -1,6 +1,5 @@
 #include "host/render_command.h"
 
-#include "host/file_path.h"
 #include "host/headless_host.h"
 #include "host/midi_file_writer.h"
 #include "host/multi_instance_host.h"
@@ -13,30 +12,61 @@
 #include "host/render_options.h"
 #include "host/render_progress.h"
 #include "host/render_warnings.h"
+#include "host/state_file.h"
 #include "host/state_stream.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace ostrilon {
 
 namespace {
 
-// A state document of every parameter is about 13 KB.
-constexpr uintmax_t kMaxStateFileBytes = 16u << 20;
 // Lanes that share a channel may each sound one note, every note-on with its
 // own note-off: the host's ledger allows one voice per lane, and the render
 // then holds each instance's output to what its set-up allows (VoicesPerNote).
 constexpr int kLaneCount = 16;
 
-const char kUsage[] =
-  "usage: ostrilon-host render [OPTION]...   render the plug-in's MIDI output (render --help lists the options)\n"
-  "       ostrilon-host params               list every parameter: exact name, kind, range, default, unit\n";
+} // namespace
+
+std::string HostUsage(bool editorCommand)
+{
+  std::string usage =
+    "usage: ostrilon-host [--plugin BUNDLE.vst3] COMMAND [OPTION]...\n"
+    "  render   render the plug-in's MIDI output to a MIDI file or as text (render --help lists the options)\n"
+    "  params   list every parameter: exact name, kind, range, default, unit and meaning\n";
+  if (editorCommand)
+    usage += "  editor   run the plug-in with its editor shown by a browser over standard input and output\n"
+             "           (editor --help lists the options; scripts/editor.sh opens it in a window)\n";
+  return usage;
+}
+
+namespace {
+
+// The command meant by a mistyped one: one within two edits, or none.
+std::string ClosestCommand(const std::string& typed, bool editorCommand)
+{
+  std::vector<std::string> commands{"render", "params"};
+  if (editorCommand)
+    commands.push_back("editor");
+  std::string closest;
+  size_t best = 3;
+  for (const std::string& command : commands)
+  {
+    const size_t distance = EditDistance(LowerCase(typed), command);
+    if (distance < best)
+    {
+      best = distance;
+      closest = command;
+    }
+  }
+  return closest;
+}
 
 // The plain value of a parameter as the host's edit controller shows it.
 double ControllerPlain(HeadlessHost& host, int id)
@@ -44,23 +74,6 @@ double ControllerPlain(HeadlessHost& host, int id)
   vst3::IEditController& controller = host.Controller();
   const auto param = static_cast<vst3::ParamID>(id);
   return controller.normalizedParamToPlain(param, controller.getParamNormalized(param));
-}
-
-// The whole of a regular file of at most maxBytes, or nothing.
-std::optional<std::string> ReadSmallFile(const std::string& utf8Path, uintmax_t maxBytes)
-{
-  const std::filesystem::path path = NativeFilePath(utf8Path);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    return std::nullopt;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > maxBytes)
-    return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad() || text.size() > maxBytes)
-    return std::nullopt;
-  return text;
 }
 
 // The file names an output option stands for: one per instance with a %d.
@@ -172,14 +185,13 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
   // host reopening a project hands it over.
   if (!options.mStatePath.empty())
   {
-    const std::optional<std::string> document = ReadSmallFile(options.mStatePath, kMaxStateFileBytes);
-    if (!document)
+    const StateFile state = ReadStateFile(options.mStatePath, catalog);
+    if (!state.mProblem.empty())
     {
-      err << "ostrilon-host: --state: cannot read '" << options.mStatePath << "' (a regular file of at most "
-          << (kMaxStateFileBytes >> 20) << " MiB)\n";
+      err << "ostrilon-host: --state: '" << options.mStatePath << "' " << state.mProblem << "\n";
       return 2;
     }
-    const std::vector<uint8_t> stream = StateStreamForDocument(*document);
+    const std::vector<uint8_t> stream = StateStreamForDocument(state.mDocument);
     bool restored = true;
     for (int instance = 0; instance < rack.Count(); ++instance)
       rack.OnUiThread(instance, [&](HeadlessHost& host) { restored = host.RestoreState(stream) && restored; });
@@ -188,6 +200,9 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
       err << "ostrilon-host: --state: '" << options.mStatePath << "' is no state document the plug-in can use\n";
       return 2;
     }
+    for (const std::string& line : ExplainSettingChanges("--state", {}, catalog, ValuesInDocument(state.mDocument),
+                                                         ValuesInDocument(SavedDocument(rack, 0))))
+      err << "ostrilon-host: " << line << "\n";
   }
 
   // The --set values reach each instance as one state: its own with those
@@ -212,7 +227,7 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
     }
   }
   const std::map<std::string, double> values = ValuesInDocument(SavedDocument(rack, 0));
-  for (const std::string& line : ExplainSettingChanges(options.mSets, catalog, requested, values))
+  for (const std::string& line : ExplainSettingChanges("--set", options.mSets, catalog, requested, values))
     err << "ostrilon-host: " << line << "\n";
   for (const std::string& line : HeldNoteWarnings(values, options.mHeld, rack.Count() == 1))
     warnings.push_back(line);
@@ -289,6 +304,15 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
     noteOns += ons;
     noteOffs += offs;
     controllers += ccs;
+    // A take without a single message is rarely what was meant: say why it is empty.
+    if (host.Output().empty())
+    {
+      const std::string file = outPaths.empty() ? std::string() : " (" + outPaths[static_cast<size_t>(instance)] +
+                                                                     " holds no notes)";
+      err << "ostrilon-host: " << (several ? "instance " + std::to_string(number) : std::string("the plug-in"))
+          << " sent no MIDI" << file << ": "
+          << SilenceReason(ValuesInDocument(SavedDocument(rack, instance)), options.mHeld) << "\n";
+    }
     if (options.mReportInstances)
     {
       const int group = static_cast<int>(ControllerPlain(host, host.FindParameter("Link group")));
@@ -346,18 +370,22 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
 } // namespace
 
 int RunHostCommand(const std::vector<std::string>& args, vst3::IPluginFactory& factory, std::ostream& out,
-                   std::ostream& err, bool errIsTerminal)
+                   std::ostream& err, bool errIsTerminal, bool editorCommand)
 {
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
   {
-    (args.empty() ? err : out) << kUsage;
+    (args.empty() ? err : out) << HostUsage(editorCommand);
     return args.empty() ? 2 : 0;
   }
   if (args[0] == "params")
     return ListParameters(args, factory, out, err);
   if (args[0] != "render")
   {
-    err << "ostrilon-host: unknown command '" << args[0] << "'\n" << kUsage;
+    err << "ostrilon-host: unknown command '" << args[0] << "'";
+    const std::string closest = ClosestCommand(args[0], editorCommand);
+    if (!closest.empty())
+      err << " (did you mean '" << closest << "'?)";
+    err << "\n" << HostUsage(editorCommand);
     return 2;
   }
   try

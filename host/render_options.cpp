@@ -29,7 +29,8 @@ const char kRenderUsage[] =
   "  --host NAME        the host's name the plug-in is told (Headless); \"Ableton Live\" links instances\n"
   "  --state FILE       restore a saved state document before rendering\n"
   "  --set \"NAME=VALUE\" a parameter's plain value by its exact name (ostrilon-host params lists them);\n"
-  "                     every --set is applied at once, as one saved state\n"
+  "                     every --set is applied at once, as one saved state; a value outside the\n"
+  "                     parameter's range is clamped and reported, and the render goes on\n"
   "  --hold N[,N...]    input notes held for the arpeggio and chord lanes; several lists add up\n"
   "  --events           print \"<sample> <status> <data1> <data2>\" per output message\n"
   "  --out FILE.mid     write the output as a standard MIDI file\n"
@@ -37,7 +38,8 @@ const char kRenderUsage[] =
   "  --instances N      N instances in one process (1 to 1024); --out and --save-state then name one\n"
   "                     file per instance with one %d, as in out-%d.mid\n"
   "\n"
-  "Exit status: 0 done, 1 the render or writing a file failed, 2 bad input (nothing written).\n";
+  "Exit status: 0 done (clamped --set values included), 1 the render or writing a file failed,\n"
+  "2 bad input (nothing written).\n";
 
 namespace {
 

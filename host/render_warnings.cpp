@@ -1,5 +1,7 @@
 #include "host/render_warnings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace ostrilon {
@@ -33,7 +35,65 @@ std::string NumberList(const std::vector<int>& numbers)
   return text;
 }
 
+// Why lane (0-based) plays nothing whatever the transport does, or "" when it plays.
+std::string LaneSilence(const std::map<std::string, double>& values, int lane, int soloMask, bool noteHeld)
+{
+  const std::string setting = std::to_string(lane);
+  const std::string block = std::to_string(lane + 1);
+  if (ValueOf(values, "Seq. On " + setting) < 0.5)
+    return "off (Seq. On " + setting + " is 0)";
+  if (soloMask != 0 && !(soloMask >> lane & 1))
+    return "not soloed while another lane is";
+  const int mode = static_cast<int>(ValueOf(values, "Mode " + setting));
+  if (mode >= 1 && mode <= 3 && !noteHeld)
+    return "playing held notes (" + std::string(kModeNames[mode]) + ") with none held";
+  if (ValueOf(values, "Custom pattern " + block) >= 0.5)
+  {
+    const int steps = static_cast<int>(ValueOf(values, "Steps " + setting));
+    const int64_t mask = static_cast<int64_t>(ValueOf(values, "Step mask low " + block)) |
+                         static_cast<int64_t>(ValueOf(values, "Step mask high " + block)) << 16;
+    if ((mask & ((int64_t{1} << std::clamp(steps, 0, 32)) - 1)) == 0)
+      return "playing a custom pattern with none of its " + std::to_string(steps) + " steps on";
+  }
+  return "";
+}
+
 } // namespace
+
+std::string SilenceReason(const std::map<std::string, double>& values, const std::vector<int>& held)
+{
+  int soloMask = 0;
+  for (int lane = 0; lane < kLanes; ++lane)
+    soloMask |= ValueOf(values, "Solo " + std::to_string(lane + 1)) >= 0.5 ? 1 << lane : 0;
+  const int outputLane = static_cast<int>(ValueOf(values, "Output lane"));
+  if (outputLane >= 1 && outputLane <= kLanes)
+  {
+    const std::string why = LaneSilence(values, outputLane - 1, soloMask, !held.empty());
+    if (!why.empty())
+      return "output lane " + std::to_string(outputLane) + " is lane " + std::to_string(outputLane - 1) +
+             ", which is " + why;
+  }
+  else
+  {
+    // Lanes that are off say least; the others are named.
+    std::string named;
+    int off = 0;
+    for (int lane = 0; lane < kLanes; ++lane)
+    {
+      const std::string why = LaneSilence(values, lane, soloMask, !held.empty());
+      if (why.empty())
+        return "nothing played in the beats rendered";
+      if (why.rfind("off", 0) == 0)
+        ++off;
+      else
+        named += (named.empty() ? "" : "; ") + ("lane " + std::to_string(lane) + " is " + why);
+    }
+    if (off == kLanes)
+      return "every lane is off (Seq. On 0 to Seq. On 15 are 0)";
+    return named + (off > 0 ? "; the other lanes are off" : "");
+  }
+  return "nothing played in the beats rendered";
+}
 
 std::vector<std::string> HeldNoteWarnings(const std::map<std::string, double>& values, const std::vector<int>& held,
                                           bool outputLaneFilter)

@@ -17,6 +17,11 @@ namespace ostrilon {
 std::vector<std::string> HeldNoteWarnings(const std::map<std::string, double>& values, const std::vector<int>& held,
                                           bool outputLaneFilter);
 
+// Why an instance with these parameter values and held notes sent no MIDI at
+// all ("output lane 3 is lane 2, which is off (Seq. On 2 is 0)"), or a plain
+// "nothing in the beats rendered" when its set-up would play.
+std::string SilenceReason(const std::map<std::string, double>& values, const std::vector<int>& held);
+
 // From each instance's (link group, output lane) as the host assigned them, in
 // instance order: instances that found no free link-group lane and so share one.
 std::vector<std::string> SharedLaneWarnings(const std::vector<std::pair<int, int>>& groupAndLane);

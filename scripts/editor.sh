@@ -6,7 +6,7 @@
 # editor keeps its presets and preferences in the user's own data folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+./scripts/setup.sh editor
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DOSTRILON_TESTS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" --target ostrilon-host
 OSTRILON_HOST="$PWD/build/release/host/ostrilon-host" exec node editor/tests/browser/harness/editor_window.mjs "$@"

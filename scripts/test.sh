@@ -16,7 +16,8 @@ suite() { # name, ctest label filter or "", cmake arguments...
   local name=$1 label=$2
   shift 2
   echo "=== $name ==="
-  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" "$@" \
+    >/dev/null
   cmake --build "build/$name" -j "$jobs"
   local filter=()
   [ -z "$label" ] || filter=(-L "$label")
@@ -32,7 +33,8 @@ suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-
 # inputs from a fixed seed; new inputs go to a scratch folder, never into the
 # corpus kept in the repository.
 echo "=== fuzz ==="
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "${launcher[@]}" -DOSTRILON_SANITIZER=fuzzer \
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
+  -DOSTRILON_SANITIZER=fuzzer \
   -DCMAKE_CXX_COMPILER=clang++-22 >/dev/null
 cmake --build build/fuzz --target fuzz_targets -j "$jobs"
 fuzz_runs=${OSTRILON_FUZZ_RUNS:-1000}
@@ -67,7 +69,7 @@ done
 # The plain suite's host program renders the demo that the Windows one must
 # render alike.
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOSTRILON_WERROR=ON "${launcher[@]}" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
   -DOSTRILON_LINUX_HOST="$PWD/build/plain/host/ostrilon-host" >/dev/null
 cmake --build build/windows -j "$jobs"
 mkdir -p "$scratch/wine/home"

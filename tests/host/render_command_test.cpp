@@ -229,31 +229,94 @@ TEST(RenderCommand, SeveralInstancesRestoreTheStateAndSaveOneStateEach)
                           "instance number, got 'saved.json'\n");
 }
 
-TEST(RenderCommand, AStateThatCannotBeUsedIsNamedOnOneLineAndNothingIsWritten)
+TEST(RenderCommand, AStateThatCannotBeUsedSaysWhyAndNothingIsWritten)
 {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
   const std::filesystem::path state = folder / "render_command_bad_state.json";
   const std::filesystem::path out = folder / "render_command_bad_state.mid";
   const std::filesystem::path saved = folder / "render_command_bad_state_saved.json";
-  for (const char* text : {"", "{\"params\":[", "[]", "{\"params\":[{\"name\":\"Steps 0\",\"value\":\"8\"}]}"})
+  const std::string deep = std::string(65, '[') + std::string(65, ']');
+  struct Case
   {
-    std::ofstream(state, std::ios::binary) << text;
+    std::string mText;
+    std::string mWhy;
+  };
+  const Case cases[] = {
+    {"", "is not JSON: line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
+         "'{', or a literal"},
+    {"{\"params\":[\n  {\"name\":\"Steps 0\",\n   \"value\":8.0}\n",
+     "is not JSON: line 4, column 1: syntax error while parsing array - unexpected end of input; expected ']'"},
+    {"{\"params\":[{\"name\":\"Steps 0\",\"value\":1e400}]}", "is not JSON: number overflow parsing '1e400'"},
+    {deep, "nests arrays and objects more than 64 levels deep"},
+    {"[]", "is an array, not a state document (an object with a \"params\" array)"},
+    {"7", "is a number, not a state document (an object with a \"params\" array)"},
+    {"{\"version\":\"2.0.0\"}", "has no \"params\" array"},
+    // The object form a preset file may use is no state document.
+    {"{\"params\":{\"Steps 0\":8}}", "has a \"params\" that is an object, not an array"},
+    {"{\"params\":[{\"name\":\"Steps 0\",\"value\":8},3]}",
+     "has element 1 of \"params\" (counting from 0) that is a number, not an object"},
+    {"{\"params\":[{\"name\":\"Steps 0\",\"value\":\"8\"}]}",
+     "has element 0 of \"params\" (counting from 0), 'Steps 0', with a \"value\" that is a string, not a number"},
+    {"{\"params\":[{\"name\":\"Beats 0\"}]}",
+     "has element 0 of \"params\" (counting from 0), 'Beats 0', without a \"value\""},
+  };
+  for (const Case& c : cases)
+  {
+    std::ofstream(state, std::ios::binary) << c.mText;
     std::filesystem::remove(out);
     std::filesystem::remove(saved);
     const Result result = RunCommand({"render", "--events", "--state", test::Utf8(state), "--out", test::Utf8(out),
                                       "--save-state", test::Utf8(saved)});
-    EXPECT_EQ(result.mStatus, 2) << text;
-    EXPECT_EQ(result.mErr,
-              "ostrilon-host: --state: '" + test::Utf8(state) + "' is no state document the plug-in can use\n");
+    EXPECT_EQ(result.mStatus, 2) << c.mText;
+    EXPECT_EQ(result.mErr, "ostrilon-host: --state: '" + test::Utf8(state) + "' " + c.mWhy + "\n");
     EXPECT_TRUE(result.mOut.empty());
-    EXPECT_FALSE(std::filesystem::exists(out)) << text;
-    EXPECT_FALSE(std::filesystem::exists(saved)) << text;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.mText;
+    EXPECT_FALSE(std::filesystem::exists(saved)) << c.mText;
   }
-  const Result missing = RunCommand({"render", "--state", test::Utf8(folder / "no_such_state.json")});
-  EXPECT_EQ(missing.mStatus, 2);
-  EXPECT_EQ(missing.mErr.find("ostrilon-host: --state: cannot read"), 0u);
-  EXPECT_EQ(RunCommand({"render", "--state", test::Utf8(folder)}).mStatus, 2);
+
+  // What the plug-in skips is no fault: names it does not have, whatever their value.
+  std::ofstream(state, std::ios::binary)
+    << "{\"params\":[{\"name\":\"Volume\",\"value\":\"loud\"},{\"value\":3},{\"name\":\"Steps 0\",\"value\":16}]}";
+  const Result skipped = RunCommand({"render", "--beats", "1", "--state", test::Utf8(state)});
+  EXPECT_EQ(skipped.mStatus, 0) << skipped.mErr;
+
+  // A file that cannot be read gives the system's reason, a large one the limit.
+  const std::string missing = test::Utf8(folder / "no_such_state.json");
+  const std::string big = test::Utf8(folder / "render_command_big_state.json");
+  std::filesystem::resize_file(state, 0);
+  {
+    std::ofstream(big, std::ios::binary).close();
+  }
+  std::filesystem::resize_file(big, (16u << 20) + 1);
+  const std::pair<std::string, std::string> unreadable[] = {
+    {missing, "cannot be read: No such file or directory"},
+    {test::Utf8(state) + "/inside.json", "cannot be read: Not a directory"},
+    {test::Utf8(folder), "cannot be read: Is a directory"},
+    {big, "is too large: 16777217 bytes, and a state document has at most 16 MiB"},
+  };
+  for (const auto& [path, why] : unreadable)
+  {
+    const Result result = RunCommand({"render", "--state", path});
+    EXPECT_EQ(result.mStatus, 2) << path;
+    EXPECT_EQ(result.mErr, "ostrilon-host: --state: '" + path + "' " + why + "\n");
+  }
+  std::filesystem::remove(big);
   EXPECT_EQ(RunCommand({"render", "--save-state"}).mErr, "ostrilon-host: --save-state: missing value\n");
+}
+
+TEST(RenderCommand, AValueThePluginChangesOnRestoringAStateIsReportedLikeASetValue)
+{
+  const std::filesystem::path state = std::filesystem::temp_directory_path() / "render_command_changed_state.json";
+  std::ofstream(state, std::ios::binary) << R"({"params":[{"name":"Steps 0","value":8.0},)"
+                                         << R"({"name":"Steps 1","value":40.0},{"name":"Shift 2","value":2.5}]})";
+  const Result result = RunCommand({"render", "--beats", "1", "--state", test::Utf8(state)});
+  ASSERT_EQ(result.mStatus, 0) << result.mErr;
+  EXPECT_EQ(result.mErr,
+            "ostrilon-host: --state: Steps 0 became 16 (was 8; raised to Beats 0 (16): a lane has at least as many "
+            "steps as beats)\n"
+            "ostrilon-host: --state: Steps 1 became 32 (was 40; clamped to the range 2 to 32)\n"
+            "ostrilon-host: --state: Shift 2 became 3 (was 2.5; rounded to a whole step)\n"
+            "rendered 1 beats (24000 samples): 4 note-ons, 4 note-offs, 0 controller messages\n");
 }
 
 TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
@@ -450,7 +513,8 @@ TEST(RenderCommand, ASetUpThatWillNotSoundAsMeantIsReported)
   };
   const Case cases[] = {
     {{"--set", "Mode 0=1"},
-     {"lane 0 plays held notes (Mode 0 is 1, Arp. Up) but no note is held: it stays silent (--hold N[,N...])"}},
+     {"lane 0 plays held notes (Mode 0 is 1, Arp. Up) but no note is held: it stays silent (--hold N[,N...])",
+      "the plug-in sent no MIDI: lane 0 is playing held notes (Arp. Up) with none held; the other lanes are off"}},
     {{"--set", "Seq. On 3=1", "--set", "Mode 3=3", "--set", "Mode 4=2"},
      {"lane 3 plays held notes (Mode 3 is 3, Chord) but no note is held: it stays silent (--hold N[,N...])"}},
     {{"--hold", seventeen, "--set", "Mode 0=2"},
@@ -458,7 +522,8 @@ TEST(RenderCommand, ASetUpThatWillNotSoundAsMeantIsReported)
       "the first 16 held"}},
     // Lanes that do not play, and lanes that do not play held notes, are left alone.
     {{"--hold", seventeen}, {}},
-    {{"--set", "Mode 0=1", "--set", "Seq. On 0=0"}, {}},
+    {{"--set", "Mode 0=1", "--set", "Seq. On 0=0"},
+     {"the plug-in sent no MIDI: every lane is off (Seq. On 0 to Seq. On 15 are 0)"}},
     {{"--set", "Mode 0=1", "--set", "Seq. On 1=1", "--set", "Solo 2=1"}, {}},
     {{"--set", "Mode 0=1", "--set", "Seq. On 1=1", "--set", "Output lane=2"}, {}},
     {{"--set", "Mode 0=1", "--hold", "60"}, {}},
@@ -497,18 +562,70 @@ TEST(RenderCommand, HelpAndTheParameterListGoToStandardOutput)
     }
     return std::string("none");
   };
-  EXPECT_EQ(lines[0], "index  name                    kind   min     max     default  unit");
-  EXPECT_EQ(lines[1], "0      \"Steps 0\"               int    2       32      16       -");
-  EXPECT_EQ(lineOf("\"LFO  Speed 3\""), "45     \"LFO  Speed 3\"          float  0.5     20      10       -");
-  EXPECT_EQ(lineOf("\"LFO  Amount 0\""), "10     \"LFO  Amount 0\"         int    0       100     0        %");
-  EXPECT_EQ(lineOf("\"Transpose 1\""), "304    \"Transpose 1\"           int    -12     12      0        st");
-  EXPECT_EQ(lineOf("\"Mode 15\""), "184    \"Mode 15\"               enum   0       4       0        -");
-  EXPECT_EQ(lineOf("\"Seq. On 0\""), "11     \"Seq. On 0\"             bool   0       1       1        -");
-  EXPECT_EQ(lineOf("\"Chan. 15\""), "183    \"Chan. 15\"              int    1       16      16       -");
-  EXPECT_EQ(lines[354], "353    \"Output lane\"           int    0       16      0        -");
+  // The unit as the editor shows the value, then what the parameter does.
+  EXPECT_EQ(lines[0], "index  name                    kind   min     max     default  unit                  meaning");
+  EXPECT_EQ(lines[1], "0      \"Steps 0\"               int    2       32      16       steps                 "
+                      "pattern length");
+  EXPECT_EQ(lineOf("\"LFO  Speed 3\""), "45     \"LFO  Speed 3\"          float  0.5     20      10       Hz     "
+                                         "               rate of the lane's LFO, a square wave with softened edges");
+  EXPECT_EQ(lineOf("\"LFO  Amount 0\""), "10     \"LFO  Amount 0\"         int    0       100     0        %      "
+                                          "               how deeply the LFO lowers and raises velocity or "
+                                          "controller value");
+  EXPECT_EQ(lineOf("\"Transpose 1\""), "304    \"Transpose 1\"           int    -12     12      0        "
+                                        "semitones             shifts the held notes of Arp. Up and Arp. Dwn");
+  EXPECT_EQ(lineOf("\"Rate 3\""), "41     \"Rate 3\"                int    1       64      16       steps per "
+                                   "whole note  step length: 16 sixteenth notes, 8 eighths, 3 half-note triplets");
+  EXPECT_EQ(lineOf("\"Msg. Len.0\""), "8      \"Msg. Len.0\"            int    10      100     100      %      "
+                                       "               note length in percent of a step");
+  EXPECT_EQ(lineOf("\"Mode 15\""), "184    \"Mode 15\"               enum   0       4       0        -      "
+                                    "               0 Note, 1 Arp. Up, 2 Arp. Dwn, 3 Chord (held notes), 4 Contr. "
+                                    "(controller)");
+  EXPECT_EQ(lineOf("\"Chan. 15\""), "183    \"Chan. 15\"              int    1       16      16       channel"
+                                     "               MIDI channel the lane plays on");
+  EXPECT_EQ(lines[354], "353    \"Output lane\"           int    0       16      0        -                     0 "
+                        "every lane; N only lane N (the editor's Lane N) reaches the output");
+  // Every parameter has a meaning.
+  for (size_t i = 1; i < lines.size(); ++i)
+    EXPECT_GT(lines[i].size(), 86u) << lines[i];
 
   EXPECT_EQ(RunCommand({"params", "--help"}).mStatus, 0);
   EXPECT_EQ(RunCommand({"params", "extra"}).mStatus, 2);
+}
+
+TEST(RenderCommand, TheUsageListsEveryCommandAndAMistypedOneGetsTheClosest)
+{
+  for (const bool editor : {false, true})
+  {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunHostCommand({"--help"}, test::BuiltModule().Factory(), out, err, false, editor), 0);
+    EXPECT_EQ(out.str(), HostUsage(editor));
+    EXPECT_NE(out.str().find("\n  render "), std::string::npos);
+    EXPECT_NE(out.str().find("\n  params "), std::string::npos);
+    EXPECT_EQ(out.str().find("\n  editor ") != std::string::npos, editor);
+  }
+  struct Case
+  {
+    const char* mTyped;
+    bool mEditor;
+    const char* mFirstLine;
+  };
+  const Case cases[] = {
+    {"rendr", false, "ostrilon-host: unknown command 'rendr' (did you mean 'render'?)"},
+    {"Params", false, "ostrilon-host: unknown command 'Params' (did you mean 'params'?)"},
+    {"edit", true, "ostrilon-host: unknown command 'edit' (did you mean 'editor'?)"},
+    // Without the relay there is no editor command to suggest.
+    {"edit", false, "ostrilon-host: unknown command 'edit'"},
+    {"play", true, "ostrilon-host: unknown command 'play'"},
+  };
+  for (const Case& c : cases)
+  {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunHostCommand({c.mTyped}, test::BuiltModule().Factory(), out, err, false, c.mEditor), 2);
+    EXPECT_EQ(err.str(), std::string(c.mFirstLine) + "\n" + HostUsage(c.mEditor)) << c.mTyped;
+    EXPECT_TRUE(out.str().empty());
+  }
 }
 
 } // namespace

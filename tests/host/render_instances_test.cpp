@@ -65,19 +65,33 @@ protected:
 TEST_F(RenderInstancesTest, EachInstanceTellsItsGroupAndLaneAndWritesItsOwnFile)
 {
   const std::string pattern = test::Utf8(mDir / "take-%d.mid");
-  ASSERT_EQ(Run({"--instances", "3", "--host", "Ableton Live", "--beats", "4", "--set", "Seq. On 1=1", "--out",
-                 pattern}),
+  ASSERT_EQ(Run({"--instances", "3", "--host", "Ableton Live", "--beats", "4", "--set", "Seq. On 1=1", "--set",
+                 "Seq. On 2=1", "--out", pattern}),
             0)
     << mErr.str();
   EXPECT_EQ(mOut.str(), "instance 1: link group 1, output lane 1, 16 note-ons, 16 note-offs, 0 controller messages\n"
                         "instance 2: link group 1, output lane 2, 16 note-ons, 16 note-offs, 0 controller messages\n"
-                        "instance 3: link group 1, output lane 3, 0 note-ons, 0 note-offs, 0 controller messages\n");
-  EXPECT_EQ(mErr.str(), "rendered 4 beats (96000 samples) on 3 instances: 32 note-ons, 32 note-offs, 0 controller "
+                        "instance 3: link group 1, output lane 3, 16 note-ons, 16 note-offs, 0 controller messages\n");
+  EXPECT_EQ(mErr.str(), "rendered 4 beats (96000 samples) on 3 instances: 48 note-ons, 48 note-offs, 0 controller "
                         "messages\n")
     << "every instance found a free lane";
   EXPECT_EQ(Files(), (std::vector<std::string>{"take-1.mid", "take-2.mid", "take-3.mid"}));
-  // Lane 3 sends nothing, so its file is the smallest.
-  EXPECT_GT(fs::file_size(mDir / "take-2.mid"), fs::file_size(mDir / "take-3.mid"));
+}
+
+TEST_F(RenderInstancesTest, AnInstanceThatSendsNothingSaysWhyItsTakeIsEmpty)
+{
+  // The third instance outputs lane 2, which is off.
+  const std::string pattern = test::Utf8(mDir / "take-%d.mid");
+  ASSERT_EQ(Run({"--instances", "3", "--host", "Ableton Live", "--beats", "4", "--set", "Seq. On 1=1", "--out",
+                 pattern}),
+            0)
+    << mErr.str();
+  EXPECT_NE(mOut.str().find("instance 3: link group 1, output lane 3, 0 note-ons,"), std::string::npos);
+  EXPECT_EQ(mErr.str(), "ostrilon-host: instance 3 sent no MIDI (" + test::Utf8(mDir / "take-3.mid") +
+                          " holds no notes): output lane 3 is lane 2, which is off (Seq. On 2 is 0)\n"
+                          "rendered 4 beats (96000 samples) on 3 instances: 32 note-ons, 32 note-offs, 0 controller "
+                          "messages\n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"take-1.mid", "take-2.mid", "take-3.mid"}));
 }
 
 TEST_F(RenderInstancesTest, OtherHostsLinkNothing)

@@ -71,6 +71,11 @@ import { windowsWebView } from './personalities.mjs';
 // The address the document is served at. The plug-in is told what WebView2
 // reports for a document handed over as a string.
 export const documentUrl = 'http://editor.ostrilon.invalid/';
+// The application window before the plug-in's document arrives: the
+// product's name and the dark theme's background.
+const applicationPage = '<title>Vaskor Ostrilon</title><style>html{background:#111111}</style>';
+const EDITOR_WIDTH = 800;
+const EDITOR_HEIGHT = 656;
 const documentLoadUri = 'about:blank';
 const binding = '__ostrilonRelayPost';
 
@@ -123,16 +128,31 @@ class EditorSession {
     });
 
     this.profile = mkdtempSync(join(tmpdir(), 'ostrilon-chromium-'));
-    const browserArgs = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    const browserArgs = ['--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-features=Translate,MediaRouter'];
     if (options.headless) browserArgs.push('--headless');
-    if (options.appWindow) browserArgs.push('--app=about:blank');
+    // The test browsers run without the sandbox; the application window keeps
+    // it unless it runs as root, where Chromium refuses to start with it.
+    const sandbox = Boolean(options.appWindow) && process.getuid?.() !== 0;
+    if (!sandbox) browserArgs.push('--no-sandbox');
+    const ignoreDefaultArgs = [];
+    if (options.appWindow) {
+      // One application window of the editor's size with the product's name
+      // and nothing of the browser around it: no tab strip, no address bar
+      // (the first page is the application itself, not a tab of about:blank),
+      // no bar for automation or for the unsupported --no-sandbox flag.
+      browserArgs.push(`--app=data:text/html,${encodeURIComponent(applicationPage)}`, '--test-type=',
+        `--window-size=${EDITOR_WIDTH},${EDITOR_HEIGHT}`);
+      ignoreDefaultArgs.push('--enable-automation', 'about:blank');
+    }
     this.context = await chromium.launchPersistentContext(this.profile, {
       executablePath: browserProgram,
       headless: options.headless,
       args: browserArgs,
-      viewport: options.appWindow ? null : { width: 800, height: 656 },
+      ignoreDefaultArgs,
+      chromiumSandbox: sandbox,
+      viewport: options.appWindow ? null : { width: EDITOR_WIDTH, height: EDITOR_HEIGHT },
       deviceScaleFactor: options.appWindow ? undefined : options.scale,
     });
     // The browser's first window serves the first web view.

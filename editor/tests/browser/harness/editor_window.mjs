@@ -1,6 +1,7 @@
 // The editor for a person: the relay host plays the transport in real time
-// and the editor appears in a Chromium application window (no browser
-// chrome). Closing the window ends the relay and the browser.
+// and the editor appears in a Chromium application window of its own size,
+// titled with the product's name, with nothing of the browser around it.
+// Closing the window ends the relay and the browser.
 //
 //   node editor_window.mjs [--tempo BPM] [--loop START,END] [--scale S] [--headless SECONDS]
 //
@@ -62,8 +63,8 @@ process.on('SIGTERM', () => end(0));
 
 const page = await editor.open();
 page.on('close', () => end(0));
-const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
-console.log(`The editor is open (${width} × ${height}): ${options.tempo} BPM, looping quarter notes ` +
+const [width, height, title] = await page.evaluate(() => [innerWidth, innerHeight, document.title]);
+console.log(`${title} is open (${width} × ${height}): ${options.tempo} BPM, looping quarter notes ` +
   `${options.loop[0]} to ${options.loop[1]}. Close its window to end.`);
 if (headless) {
   setTimeout(async () => {

@@ -1,0 +1,114 @@
+// The window scripts/editor.sh opens, as a person sees it: on a virtual X
+// display, a screenshot of the whole screen shows the editor alone, at its
+// size, with nothing of the browser around it (no tab strip, no address bar,
+// no warning bar). When the browser goes, the relay goes with it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { hostPath, repositoryRoot, screenshotFolder } from './harness/paths.mjs';
+import { readXvfbScreen, windowBounds, writePng } from './harness/screen_capture.mjs';
+
+// A virtual display of its own; its screen is the file Xvfb_screen0 in fbdir.
+async function startXvfb(fbdir) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-fbdir', fbdir, '-br', '-nolisten',
+    'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let log = '';
+  xvfb.stderr.on('data', (chunk) => { log += chunk; });
+  const display = await new Promise((resolve, reject) => {
+    xvfb.on('error', (error) => reject(new Error(`Xvfb did not start (scripts/setup.sh installs xvfb): ${error}`)));
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code}): ${log}`)));
+    xvfb.stdio[3].on('data', (chunk) => resolve(`:${String(chunk).trim()}`));
+  });
+  return { xvfb, display };
+}
+
+// The processes whose parent is pid.
+function childrenOf(pid) {
+  const children = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === pid) {
+        children.push({ pid: Number(entry), command: readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0') });
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return children;
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+test('the editor window is the editor alone, at its size, titled with the product\'s name', async () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'ostrilon-editor-window-'));
+  const fbdir = join(scratch, 'screen');
+  mkdirSync(fbdir);
+  const { xvfb, display } = await startXvfb(fbdir);
+  let window = null;
+  try {
+    window = spawn(process.execPath, [join(repositoryRoot, 'editor/tests/browser/harness/editor_window.mjs')], {
+      env: { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: '', OSTRILON_HOST: hostPath(),
+        XDG_DATA_HOME: join(scratch, 'data'), HOME: join(scratch, 'home') },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    window.stdout.on('data', (chunk) => { output += chunk; });
+    window.stderr.on('data', (chunk) => { output += chunk; });
+    const exited = new Promise((resolve) => window.on('exit', (code) => resolve(code)));
+    const opened = await Promise.race([
+      new Promise((resolve) => {
+        const poll = setInterval(() => {
+          if (output.includes(' is open (')) {
+            clearInterval(poll);
+            resolve(true);
+          }
+        }, 50);
+      }),
+      exited.then(() => false),
+    ]);
+    assert.ok(opened, output);
+    assert.match(output, /^Vaskor Ostrilon is open \(800 × 656\): 120 BPM, looping quarter notes 0 to 16\. /);
+
+    // Whatever the browser adds around a page (a tab strip, an address bar, an
+    // information bar) would make the window taller than the editor, and its
+    // top would not be the editor's background. Without a window manager the
+    // window has no frame either.
+    const screen = readXvfbScreen(join(fbdir, 'Xvfb_screen0'));
+    mkdirSync(screenshotFolder(), { recursive: true });
+    writePng(join(screenshotFolder(), 'editor-window.png'), screen);
+    const bounds = windowBounds(screen, [0, 0, 0]);
+    assert.ok(bounds, 'a window is on the screen');
+    assert.deepEqual([bounds.width, bounds.height], [800, 656], JSON.stringify(bounds));
+    const topLeft = ((bounds.top + 1) * screen.width + bounds.left + 1) * 3;
+    assert.deepEqual([...screen.rgb.subarray(topLeft, topLeft + 3)], [0x11, 0x11, 0x11],
+      'the dark theme\'s page background at the window\'s corner');
+
+    // The browser ending (as it does when its only window is closed) ends the
+    // launcher and the relay.
+    const children = childrenOf(window.pid);
+    const browser = children.find((child) => child.command.some((arg) => arg.startsWith('--user-data-dir=')));
+    const relay = children.find((child) => child.command.includes('editor') && child.command[0].endsWith('ostrilon-host'));
+    assert.ok(browser && relay, JSON.stringify(children.map((child) => child.command[0])));
+    process.kill(browser.pid, 'SIGTERM');
+    assert.equal(await exited, 0, output);
+    window = null;
+    assert.ok(!alive(relay.pid), 'the relay ended with the window');
+  } finally {
+    if (window) window.kill('SIGKILL');
+    xvfb.kill();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
