@@ -1,9 +1,12 @@
 #include "aax/create_aax_effect_parameters.h"
 
+#include "aax/noise_floor_output.h"
 #include "framework/aax_host_services.h"
 #include "framework/instance_info.h"
 #include "plugin/plugin_creation.h"
 #include "plugin/vaskor_ostrilon.h"
+
+#include <memory>
 
 namespace ostrilon {
 
@@ -11,7 +14,11 @@ AAX_IEffectParameters* CreateAaxEffectParameters()
 {
   try
   {
+    // Made first, so that a failure leaves no plug-in object behind.
+    auto noiseFloor = std::make_unique<NoiseFloorOutput>();
     VaskorOstrilon* plugin = CreatePluginObject(InstanceInfo{});
+    // The AAX deliverable's outputs carry the noise floor instead of silence.
+    plugin->SetAudioOutputFill(std::move(noiseFloor));
     return static_cast<AAX_CIPlugParameters*>(plugin);
   }
   catch (...)

@@ -1,5 +1,6 @@
 #include "framework/web_view_editor_delegate.h"
-#include "mac/web_view_editor_delegate_mac.h"
+
+#include "bridge/web_view_editor_delegate_mac.h"
 #if defined(__APPLE__)
 #include "mac/shared_mac_platform.h"
 #endif
@@ -26,7 +27,7 @@ WebViewEditorDelegate::WebViewEditorDelegate(int paramCount)
   mCustomScheme.clear();
 #if defined(__APPLE__)
   // The macOS deliverable's editor is a WKWebView.
-  UseMacEditorHost(mac::SharedMacPlatform());
+  UseMacEditorHost(*this, mac::SharedMacPlatform());
 #endif
 }
 

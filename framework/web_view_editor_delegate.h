@@ -19,11 +19,6 @@ class IComponentHandler;
 class IPlugView;
 } // namespace vst3
 
-namespace mac {
-class MacEditorDelegate;
-struct MacPlatform;
-} // namespace mac
-
 // Message tags of the arbitrary messages between the plug-in and its editor.
 inline constexpr int kMsgJson = -1;
 inline constexpr int kMsgPluginInfo = -2;
@@ -87,11 +82,11 @@ public:
   int32_t ViewKeyUp(char16_t key, int16_t keyCode, int16_t modifiers);
 
   // macOS: the editor lives in a WKWebView inside a root view in the host's
-  // view (mac/). From this call on, every window, page-call and readiness
-  // operation of this delegate takes its macOS body. Before the first editor
-  // opens; the platform must outlive this object.
-  void UseMacEditorHost(const mac::MacPlatform& platform);
-  mac::MacEditorDelegate* MacEditor() { return mMacEditor.get(); }
+  // view. Once the editor bridge has installed it (UseMacEditorHost), every
+  // window, page-call and readiness operation of this delegate takes its
+  // macOS body. The class is the editor bridge's; null until installed.
+  class MacEditorHost;
+  MacEditorHost* MacEditor() { return mMacEditor.get(); }
 
   // Read access for the format wrapper and tests.
   bool ContentLoaded() const { return mContentLoaded; }
@@ -144,13 +139,13 @@ private:
   bool HandleNewWindowRequest(const std::string& uri);
   void ClearDelegateFlags();
 
-  // What the macOS editor asks of this delegate (mac/web_view_editor_delegate_mac.h).
+  // What the macOS editor asks of this delegate; it installs the macOS editor.
   class MacEditorBodies;
   // Builds the parameter snapshot and sends it to the page.
   void PostParameterSnapshot();
 
   std::unique_ptr<MacEditorBodies> mMacBodies;
-  std::unique_ptr<mac::MacEditorDelegate> mMacEditor;
+  std::unique_ptr<MacEditorHost> mMacEditor;
 
   // Navigation confinement: the editor document's own load is the only
   // navigation the web view may make.

@@ -1,5 +1,6 @@
 #include "host/editor_relay.h"
 
+#include "bridge/web_view_editor_delegate_mac.h"
 #include "framework/base64.h"
 #include "framework/vst3/plug_view.h"
 #include "host/headless_host.h"
@@ -236,7 +237,7 @@ public:
     {
       mMacRelay = std::make_unique<MacWebViewRelay>(
         [this](const std::string& name, Json fields) { mEvents.Emit(name, std::move(fields)); });
-      mPlugin->UseMacEditorHost(mMacRelay->Platform());
+      UseMacEditorHost(*mPlugin, mMacRelay->Platform());
     }
     mHost->Controller().setComponentHandler(mHandler.Get());
     mHost->SetTempo(options.mTempo);

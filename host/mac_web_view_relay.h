@@ -64,7 +64,7 @@ public:
   MacWebViewRelay(const MacWebViewRelay&) = delete;
   MacWebViewRelay& operator=(const MacWebViewRelay&) = delete;
 
-  // The platform to hand to WebViewEditorDelegate::UseMacEditorHost.
+  // The platform to hand to UseMacEditorHost.
   mac::MacPlatform Platform() { return mac::MacPlatform{*this, *this, *this}; }
 
   // Carries out a command whose name starts with "mac-" and gives the fields

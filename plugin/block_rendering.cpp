@@ -13,17 +13,16 @@ void VaskorOstrilon::RenderBlock(double** inputs, double** outputs, int frames) 
 
   // Block set-up: silence, rebuilds left from another thread, transport, solo
   // and output lane, every lane's clock, masks and arming.
-#if defined(AAX_API)
-  // The AAX deliverable writes a low noise floor to its one output channel.
-  if (outputs && outputs[0])
-    mNoiseFloor.Fill(outputs[0], frames);
-#else
-  for (int channel = 0; outputs && channel < ConnectedOutputCount(); ++channel)
+  if (mAudioOutputFill)
+    mAudioOutputFill->Fill(outputs, frames);
+  else
   {
-    if (outputs[channel])
-      std::fill(outputs[channel], outputs[channel] + frames, 0.0);
+    for (int channel = 0; outputs && channel < ConnectedOutputCount(); ++channel)
+    {
+      if (outputs[channel])
+        std::fill(outputs[channel], outputs[channel] + frames, 0.0);
+    }
   }
-#endif
   mEngine.CompletePendingRebuilds();
 
   const HostTransport& transport = GetTransport();

@@ -1,6 +1,6 @@
 #include "plugin/vaskor_ostrilon.h"
 
-#include "plugin/bounded_json.h"
+#include "common/bounded_json.h"
 
 #include <climits>
 #include <cmath>

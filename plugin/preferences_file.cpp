@@ -1,9 +1,9 @@
 #include "plugin/preferences_file.h"
 
-#include "plugin/atomic_file_write.h"
-#include "plugin/bounded_file_read.h"
-#include "plugin/bounded_json.h"
-#include "plugin/utf8_path.h"
+#include "common/atomic_file_write.h"
+#include "common/bounded_file_read.h"
+#include "common/bounded_json.h"
+#include "common/utf8_path.h"
 
 #include <cstdint>
 #include <optional>

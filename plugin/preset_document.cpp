@@ -1,7 +1,7 @@
 #include "plugin/preset_document.h"
 
-#include "plugin/bounded_json.h"
-#include "plugin/utf8_path.h"
+#include "common/bounded_json.h"
+#include "common/utf8_path.h"
 
 #include <cmath>
 

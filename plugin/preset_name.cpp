@@ -1,6 +1,6 @@
 #include "plugin/preset_name.h"
 
-#include "plugin/utf8_path.h"
+#include "common/utf8_path.h"
 
 #include <array>
 

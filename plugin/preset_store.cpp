@@ -1,10 +1,10 @@
 #include "plugin/preset_store.h"
 
-#include "plugin/atomic_file_write.h"
-#include "plugin/bounded_file_read.h"
-#include "plugin/bounded_json.h"
+#include "common/atomic_file_write.h"
+#include "common/bounded_file_read.h"
+#include "common/bounded_json.h"
+#include "common/utf8_path.h"
 #include "plugin/preset_document.h"
-#include "plugin/utf8_path.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "plugin/state_document.h"
 
-#include "plugin/bounded_json.h"
+#include "common/bounded_json.h"
 
 #include <cmath>
 #include <cstdint>

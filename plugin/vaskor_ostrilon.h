@@ -5,6 +5,7 @@
 #include "framework/instance_info.h"
 #include "framework/iplug_format.h"
 #include "framework/realtime.h"
+#include "plugin/audio_output_fill.h"
 #include "plugin/link_group_node.h"
 #include "plugin/link_group_store.h"
 #include "plugin/parameter_ids.h"
@@ -14,13 +15,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#if defined(AAX_API)
-#include "aax/noise_floor.h"
-#endif
 
 namespace ostrilon {
 
@@ -75,6 +73,9 @@ public:
   void RenderBlock(double** inputs, double** outputs, int frames) OSTRILON_NONBLOCKING override;
   void HandleMidiInput(const MidiMessage& message) OSTRILON_NONBLOCKING override;
   void ResetProcessing() override;
+  // The deliverable's signal on the audio outputs instead of silence (the AAX
+  // deliverable's noise floor). Before processing starts.
+  void SetAudioOutputFill(std::unique_ptr<AudioOutputFill> fill) noexcept { mAudioOutputFill = std::move(fill); }
 
   // The host's saved state: every parameter's plain value by name (the host's
   // or the framework's thread). A restore that cannot use its state changes no
@@ -125,10 +126,8 @@ public:
   std::array<std::atomic<double>, kLaneCount> mLfoAmount{};
   std::atomic<double> mHostTempo{120.0};
   std::atomic<bool> mHostRunning{false};
-#if defined(AAX_API)
-  // The AAX deliverable's audio output: a low noise floor instead of silence.
-  NoiseFloor mNoiseFloor;
-#endif
+  // Null: the audio outputs carry silence.
+  std::unique_ptr<AudioOutputFill> mAudioOutputFill;
 
 protected:
   // The parameters as the link-group exchange sees them.

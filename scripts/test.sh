@@ -24,6 +24,13 @@ suite() { # name, ctest label filter or "", cmake arguments...
   ctest --test-dir "build/$name" --output-on-failure -j "$jobs" "${filter[@]}"
 }
 
+# Before anything builds: the libraries' graph as CMake sees it on the plain
+# tree has no circle, and each layer includes only what it may.
+echo "=== dependencies ==="
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "${launcher[@]}" \
+  --graphviz=build/plain/graph/targets.dot >/dev/null
+node scripts/check_dependencies.mjs --graph build/plain/graph/targets.dot --includes .
+
 suite plain ""
 suite asan "" -DOSTRILON_SANITIZER=address -DCMAKE_CXX_COMPILER=clang++-22
 suite tsan concurrency -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency

@@ -1,6 +1,7 @@
 // The AAX wrapper around the plug-in object, driven directly: what an
 // instance's initialisation and render calls do to the plug-in.
 #include "aax/create_aax_effect_parameters.h"
+#include "aax/noise_floor.h"
 #include "framework/aax_render_context.h"
 #include "plugin/vaskor_ostrilon.h"
 

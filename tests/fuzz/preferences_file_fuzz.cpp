@@ -6,7 +6,7 @@
 // written, and touches no file but the preferences file (the Presets folder
 // is created, empty). The instance's parameters stay bit for bit as they were.
 
-#include "plugin/bounded_file_read.h"
+#include "common/bounded_file_read.h"
 #include "tests/fuzz/file_sandbox.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -4,6 +4,7 @@
 
 #include "host/mac_web_view_relay.h"
 
+#include "bridge/web_view_editor_delegate_mac.h"
 #include "host/headless_host.h"
 #include "mac/injected_scripts.h"
 #include "plugin/plugin_factory.h"
@@ -37,7 +38,7 @@ public:
     if (!mHost)
       throw std::runtime_error("the plug-in could not be created: " + error);
     mPlugin = &static_cast<VaskorOstrilon&>(mHost->Processor());
-    mPlugin->UseMacEditorHost(mRelay.Platform());
+    UseMacEditorHost(*mPlugin, mRelay.Platform());
   }
   ~MacRelaySession() { mPlugin->CloseEditor(); }
 

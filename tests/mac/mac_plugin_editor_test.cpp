@@ -5,6 +5,7 @@
 #include "fake_mac_platform.h"
 
 #include "bridge/editor_messages.h"
+#include "bridge/web_view_editor_delegate_mac.h"
 #include "mac/injected_scripts.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"
@@ -33,7 +34,7 @@ public:
     if (!mHost)
       throw std::runtime_error("the plug-in could not be created: " + error);
     mPlugin = &static_cast<VaskorOstrilon&>(mHost->Processor());
-    mPlugin->UseMacEditorHost(MacPlatform{mWebKit, mViews, mWorkspace});
+    UseMacEditorHost(*mPlugin, MacPlatform{mWebKit, mViews, mWorkspace});
   }
   ~MacPluginEditor()
   {

@@ -1,6 +1,6 @@
 #include "plugin/preset_document.h"
 
-#include "plugin/bounded_json.h"
+#include "common/bounded_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/atomic_file_write.h"
+#include "common/atomic_file_write.h"
 
 #include "tests/support/scoped_data_home.h"
 #include "tests/support/test_files.h"

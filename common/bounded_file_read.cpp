@@ -1,6 +1,6 @@
-#include "plugin/bounded_file_read.h"
+#include "common/bounded_file_read.h"
 
-#include "plugin/utf8_path.h"
+#include "common/utf8_path.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX

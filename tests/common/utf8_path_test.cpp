@@ -1,4 +1,4 @@
-#include "plugin/utf8_path.h"
+#include "common/utf8_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/bounded_json.h"
+#include "common/bounded_json.h"
 
 #include <gtest/gtest.h>
 

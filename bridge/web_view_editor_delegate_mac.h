@@ -5,6 +5,23 @@
 
 namespace ostrilon {
 
+// The macOS editor of a delegate. It belongs to the editor bridge, so the
+// framework's declaration of the delegate names no macOS class.
+class WebViewEditorDelegate::MacEditorHost final : public mac::MacEditorDelegate
+{
+public:
+  using mac::MacEditorDelegate::MacEditorDelegate;
+
+  // Installs the macOS editor on delegate (see UseMacEditorHost).
+  static void Install(WebViewEditorDelegate& delegate, const mac::MacPlatform& platform);
+};
+
+// From this call on, every window, page-call and readiness operation of the
+// delegate takes its macOS body: the editor lives in a WKWebView inside a root
+// view in the host's view. Before the first editor opens; the platform must
+// outlive the delegate. A second call changes nothing.
+void UseMacEditorHost(WebViewEditorDelegate& delegate, const mac::MacPlatform& platform);
+
 // What the macOS editor (mac::MacEditorDelegate) asks of the editor delegate:
 // the editor size, the parameter snapshot, the plug-in's editor state and the
 // page messages, all of them the delegate's own operations.

@@ -1,4 +1,4 @@
-#include "plugin/bounded_file_read.h"
+#include "common/bounded_file_read.h"
 
 #include "tests/support/scoped_data_home.h"
 #include "tests/support/test_files.h"

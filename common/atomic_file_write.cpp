@@ -1,6 +1,6 @@
-#include "plugin/atomic_file_write.h"
+#include "common/atomic_file_write.h"
 
-#include "plugin/utf8_path.h"
+#include "common/utf8_path.h"
 
 #include <algorithm>
 #include <atomic>

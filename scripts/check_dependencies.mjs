@@ -1,0 +1,198 @@
+#!/usr/bin/env node
+// Refuses a build whose libraries depend on each other in a circle, or whose
+// layers include what they must not.
+//
+//   node scripts/check_dependencies.mjs --graph <targets.dot> --includes <source root>
+//
+// --graph reads the target graph that `cmake --graphviz=<targets.dot>` writes
+// and fails when any target reaches itself through its link dependencies.
+// --includes reads every C++ and Objective-C++ file of the layers below and
+// fails when one includes a project header its layer may not reach. Every
+// finding is printed; the exit status is 1 when there was one, 2 on bad use.
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// What each layer's files may include, by top-level folder of the source tree,
+// matching the library graph: the framework knows nothing of the product, the
+// engine needs only the MIDI types, the editor bridge sits on the framework
+// (and the macOS editor host), the plug-in on the engine, the framework and the
+// bridge, the AAX variant on the plug-in. Folders not named here (the host
+// programs, the tests, the benchmarks) sit on top and may include anything.
+export const kIncludeRules = {
+  common: { folders: ['common'] },
+  framework: { folders: ['framework'] },
+  // The MIDI types (the midi library) are the framework's only headers the engine reaches.
+  engine: { folders: ['engine'], files: ['framework/midi_message.h', 'framework/midi_queue.h', 'framework/realtime.h'] },
+  mac: { folders: ['mac'] },
+  editor: { folders: ['editor', 'framework'] },
+  bridge: { folders: ['bridge', 'common', 'framework', 'mac'] },
+  plugin: { folders: ['plugin', 'bridge', 'common', 'editor', 'engine', 'framework'] },
+  aax: { folders: ['aax', 'plugin', 'bridge', 'common', 'editor', 'engine', 'framework'] },
+};
+
+const kSourceExtensions = new Set(['.h', '.hpp', '.inl', '.c', '.cc', '.cpp', '.mm', '.m']);
+const kSkippedFolders = new Set(['node_modules', 'build', '.git']);
+
+// The shapes cmake --graphviz gives libraries (static, shared, module,
+// interface, object, unknown); programs and custom targets are left out: no
+// library can link them, and a test program's own discovery step shows as an
+// edge from the program to itself.
+const kLibraryShapes = new Set(['octagon', 'doubleoctagon', 'tripleoctagon', 'pentagon', 'hexagon', 'septagon']);
+
+// The libraries and their link edges in a graph written by cmake --graphviz
+// (its legend left out): { names: Map(id -> target name), edges: Map(id -> [id]) }.
+export function parseTargetGraph(text) {
+  const names = new Map();
+  const links = [];
+  for (const line of text.split('\n')) {
+    const node = line.match(/^\s*"(node\d+)"\s*\[\s*label\s*=\s*"([^"]*)"\s*,\s*shape\s*=\s*(\w+)/);
+    if (node) {
+      if (kLibraryShapes.has(node[3])) names.set(node[1], node[2]);
+      continue;
+    }
+    const edge = line.match(/^\s*"(node\d+)"\s*->\s*"(node\d+)"/);
+    if (edge) links.push([edge[1], edge[2]]);
+  }
+  const edges = new Map();
+  for (const [from, to] of links) {
+    if (!names.has(from) || !names.has(to)) continue;
+    if (!edges.has(from)) edges.set(from, []);
+    edges.get(from).push(to);
+  }
+  return { names, edges };
+}
+
+// One circle of the graph as target names, first and last the same target, or
+// null when the graph has none.
+export function findCycle({ names, edges }) {
+  const kUnseen = 0;
+  const kOnPath = 1;
+  const kDone = 2;
+  const state = new Map();
+  for (const start of names.keys()) {
+    if ((state.get(start) ?? kUnseen) !== kUnseen) continue;
+    // Depth-first without recursion: each frame is a node and its next edge.
+    const stack = [{ id: start, next: 0 }];
+    state.set(start, kOnPath);
+    while (stack.length > 0) {
+      const frame = stack[stack.length - 1];
+      const targets = edges.get(frame.id) ?? [];
+      if (frame.next >= targets.length) {
+        state.set(frame.id, kDone);
+        stack.pop();
+        continue;
+      }
+      const target = targets[frame.next++];
+      const seen = state.get(target) ?? kUnseen;
+      if (seen === kOnPath) {
+        const from = stack.findIndex((entry) => entry.id === target);
+        const circle = stack.slice(from).map((entry) => entry.id);
+        circle.push(target);
+        return circle.map((id) => names.get(id) ?? id);
+      }
+      if (seen === kUnseen) {
+        state.set(target, kOnPath);
+        stack.push({ id: target, next: 0 });
+      }
+    }
+  }
+  return null;
+}
+
+function* sourceFiles(folder) {
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const entryPath = path.join(folder, entry.name);
+    if (entry.isDirectory()) {
+      if (!kSkippedFolders.has(entry.name)) yield* sourceFiles(entryPath);
+    } else if (entry.isFile() && kSourceExtensions.has(path.extname(entry.name))) {
+      yield entryPath;
+    }
+  }
+}
+
+// The project file an include names, relative to the source root with forward
+// slashes, or null for a header from outside the project. Project headers are
+// named from the root ("plugin/x.h"); a name relative to the including file
+// counts when that file exists.
+function resolveInclude(root, topFolders, file, name) {
+  const first = name.split('/')[0];
+  if (topFolders.has(first)) return path.posix.normalize(name);
+  const relative = path.relative(root, path.resolve(path.dirname(file), name));
+  if (relative.startsWith('..') || path.isAbsolute(relative) || !fs.existsSync(path.join(root, relative))) return null;
+  return relative.split(path.sep).join('/');
+}
+
+// Every include of the layers in kIncludeRules that its layer may not reach, as
+// "file:line: includes header (layer/ may include ...)".
+export function findIncludeViolations(root) {
+  const topFolders = new Set(
+    fs.readdirSync(root, { withFileTypes: true }).filter((entry) => entry.isDirectory()).map((entry) => entry.name),
+  );
+  const findings = [];
+  for (const [layer, rule] of Object.entries(kIncludeRules)) {
+    const folder = path.join(root, layer);
+    if (!fs.existsSync(folder)) continue;
+    const allowedFolders = new Set(rule.folders);
+    const allowedFiles = new Set(rule.files ?? []);
+    for (const file of sourceFiles(folder)) {
+      const lines = fs.readFileSync(file, 'utf8').split('\n');
+      lines.forEach((line, index) => {
+        const include = line.match(/^\s*#\s*(?:include|import)\s*[<"]([^>"]+)[>"]/);
+        if (!include) return;
+        const header = resolveInclude(root, topFolders, file, include[1]);
+        if (!header) return;
+        if (allowedFolders.has(header.split('/')[0]) || allowedFiles.has(header)) return;
+        const where = path.relative(root, file).split(path.sep).join('/');
+        const may = [...rule.folders.map((name) => `${name}/`), ...(rule.files ?? [])].join(', ');
+        findings.push(`${where}:${index + 1}: includes ${header} (${layer}/ may include only ${may})`);
+      });
+    }
+  }
+  return findings;
+}
+
+function main(argv) {
+  const usage = 'usage: check_dependencies.mjs [--graph <targets.dot>] [--includes <source root>]';
+  let graphFile = null;
+  let sourceRoot = null;
+  for (let i = 0; i < argv.length; i += 2) {
+    if (argv[i] === '--graph' && argv[i + 1]) graphFile = argv[i + 1];
+    else if (argv[i] === '--includes' && argv[i + 1]) sourceRoot = argv[i + 1];
+    else {
+      console.error(usage);
+      return 2;
+    }
+  }
+  if (!graphFile && !sourceRoot) {
+    console.error(usage);
+    return 2;
+  }
+  let failed = false;
+  if (graphFile) {
+    const graph = parseTargetGraph(fs.readFileSync(graphFile, 'utf8'));
+    if (graph.names.size === 0) {
+      console.error(`${graphFile}: no libraries (not a graph written by cmake --graphviz)`);
+      return 2;
+    }
+    const circle = findCycle(graph);
+    if (circle) {
+      console.error(`The libraries depend on each other in a circle: ${circle.join(' -> ')}`);
+      failed = true;
+    } else {
+      console.log(`${graph.names.size} libraries, no circle`);
+    }
+  }
+  if (sourceRoot) {
+    const findings = findIncludeViolations(sourceRoot);
+    for (const finding of findings) console.error(finding);
+    if (findings.length > 0) failed = true;
+    else console.log('every layer includes only what it may');
+  }
+  return failed ? 1 : 0;
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  process.exitCode = main(process.argv.slice(2));
+}
