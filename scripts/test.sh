@@ -27,7 +27,7 @@ suite() { # name, ctest label filter or "", cmake arguments...
 # Before anything builds: the libraries' graph as CMake sees it on the plain
 # tree has no circle, and each layer includes only what it may.
 echo "=== dependencies ==="
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON "${launcher[@]}" \
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
   --graphviz=build/plain/graph/targets.dot >/dev/null
 node scripts/check_dependencies.mjs --graph build/plain/graph/targets.dot --includes .
 
