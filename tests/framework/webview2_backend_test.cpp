@@ -1,0 +1,587 @@
+// The editor in the WebView2 runtime, under a fake of the runtime's DLL laid
+// out from the runtime's published slot numbers: finding the runtime, the
+// start-up of a web view in a real window, page messages and page calls,
+// navigation and new windows, closing at every stage with every reference
+// given back, and every way creation fails. The fake is put where an
+// installed runtime lives and named in this Wine prefix's registry.
+
+#include "bridge/editor_scripts.h"
+#include "editor/editor_document_decoding.h"
+#include "framework/webview2_backend.h"
+#include "framework/webview2_runtime.h"
+#include "framework/vst3/all.h"
+#include "tests/bridge/test_delegate.h"
+#include "tests/support/loaded_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+using namespace ostrilon;
+using namespace ostrilon::test;
+
+namespace {
+
+constexpr wchar_t kClientStateKey[] =
+  L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+std::wstring Wide(const std::string& utf8)
+{
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide)
+{
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), bytes, nullptr, nullptr);
+  return text;
+}
+
+void SetRuntimeRecord(HKEY root, const std::wstring& folder)
+{
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(root, kClientStateKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (folder.empty())
+    RegDeleteValueW(key, L"EBWebView");
+  else
+    RegSetValueExW(key, L"EBWebView", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+void MakeFolders(const std::wstring& path)
+{
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+    CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+  CreateDirectoryW(path.c_str(), nullptr);
+}
+
+// Delivers whatever waits in this thread's queue.
+void PumpMessages()
+{
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+  {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A host's window for the editor.
+HWND MakeHostWindow()
+{
+  static const ATOM windowClass = [] {
+    WNDCLASSW description{};
+    description.lpfnWndProc = PlainWindowProcedure;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.lpszClassName = L"OstrilonWebView2TestHost";
+    return RegisterClassW(&description);
+  }();
+  (void)windowClass;
+  return CreateWindowExW(0, L"OstrilonWebView2TestHost", L"", WS_OVERLAPPEDWINDOW, 0, 0, 1300, 1100, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+// The text of the notice a failed creation left in window, or empty.
+std::wstring NoticeIn(HWND window)
+{
+  const HWND notice = FindWindowExW(window, nullptr, L"STATIC", nullptr);
+  if (!notice)
+    return {};
+  wchar_t text[256] = {};
+  GetWindowTextW(notice, text, 256);
+  return text;
+}
+
+// The fake runtime installed for this process: the DLL in a versioned folder
+// named by the per-user install record, and its controls.
+class FakeRuntime
+{
+public:
+  static FakeRuntime& Installed()
+  {
+    static FakeRuntime runtime;
+    return runtime;
+  }
+
+  void Register() { SetRuntimeRecord(HKEY_CURRENT_USER, mVersionFolder); }
+  void Unregister() { SetRuntimeRecord(HKEY_CURRENT_USER, L""); }
+
+  // How the next creations end; forgets the record.
+  void Configure(HRESULT exportResult = S_OK, HRESULT environmentResult = S_OK, HRESULT controllerResult = S_OK,
+                 bool offersDownloads = false)
+  {
+    mConfigure(exportResult, environmentResult, controllerResult, offersDownloads ? 1 : 0);
+  }
+  bool CompleteNext() { return mCompleteNext() != 0; }
+  void CompleteAll()
+  {
+    while (CompleteNext())
+    {
+    }
+  }
+  std::vector<std::string> Log() const
+  {
+    std::vector<std::string> lines;
+    std::istringstream text(mLog());
+    for (std::string line; std::getline(text, line);)
+      lines.push_back(line);
+    return lines;
+  }
+  // The recorded lines that start with prefix.
+  std::vector<std::string> Lines(const std::string& prefix) const
+  {
+    std::vector<std::string> found;
+    for (const std::string& line : Log())
+      if (line.rfind(prefix, 0) == 0)
+        found.push_back(line);
+    return found;
+  }
+  int LiveObjects() const { return mLiveObjects(); }
+  int Registrations() const { return mRegistrations(); }
+  int FireWebMessage(const std::wstring& json) { return mFireWebMessage(json.c_str()); }
+  int FireNavigationStarting(const std::wstring& uri) { return mFireNavigationStarting(uri.c_str()); }
+  int FireNavigationCompleted(bool success) { return mFireNavigationCompleted(success ? 1 : 0); }
+  int FireNewWindowRequested(const std::wstring& uri) { return mFireNewWindowRequested(uri.c_str()); }
+  int FireDownloadStarting() { return mFireDownloadStarting(); }
+
+  const std::wstring& Root() const { return mRoot; }
+
+private:
+  FakeRuntime()
+  {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    mRoot = std::wstring(temp) + L"ostrilon-webview2-" + std::to_wstring(GetCurrentProcessId());
+    mVersionFolder = mRoot + L"\\EdgeWebView\\Application\\120.0.2210.91";
+    const std::wstring dllFolder = mVersionFolder + L"\\EBWebView\\x64";
+    MakeFolders(dllFolder);
+    const std::wstring dll = dllFolder + L"\\EmbeddedBrowserWebView.dll";
+    CopyFileW(Wide(OSTRILON_FAKE_WEBVIEW2_DLL).c_str(), dll.c_str(), FALSE);
+    mModule = LoadLibraryW(dll.c_str());
+    if (!mModule)
+      throw std::runtime_error("the fake runtime could not be loaded");
+    Resolve(mConfigure, "FakeWebView2_Configure");
+    Resolve(mCompleteNext, "FakeWebView2_CompleteNext");
+    Resolve(mLog, "FakeWebView2_Log");
+    Resolve(mLiveObjects, "FakeWebView2_LiveObjects");
+    Resolve(mRegistrations, "FakeWebView2_Registrations");
+    Resolve(mFireWebMessage, "FakeWebView2_FireWebMessage");
+    Resolve(mFireNavigationStarting, "FakeWebView2_FireNavigationStarting");
+    Resolve(mFireNavigationCompleted, "FakeWebView2_FireNavigationCompleted");
+    Resolve(mFireNewWindowRequested, "FakeWebView2_FireNewWindowRequested");
+    Resolve(mFireDownloadStarting, "FakeWebView2_FireDownloadStarting");
+  }
+
+  template <typename Function>
+  void Resolve(Function& function, const char* name)
+  {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(mModule, name)));
+    if (!function)
+      throw std::runtime_error(std::string("the fake runtime lacks ") + name);
+  }
+
+  std::wstring mRoot;
+  std::wstring mVersionFolder;
+  HMODULE mModule = nullptr;
+  void (*mConfigure)(HRESULT, HRESULT, HRESULT, int) = nullptr;
+  int (*mCompleteNext)() = nullptr;
+  const char* (*mLog)() = nullptr;
+  int (*mLiveObjects)() = nullptr;
+  int (*mRegistrations)() = nullptr;
+  int (*mFireWebMessage)(const wchar_t*) = nullptr;
+  int (*mFireNavigationStarting)(const wchar_t*) = nullptr;
+  int (*mFireNavigationCompleted)(int) = nullptr;
+  int (*mFireNewWindowRequested)(const wchar_t*) = nullptr;
+  int (*mFireDownloadStarting)() = nullptr;
+};
+
+// The web-view editor delegate in a real host window, with the WebView2
+// back-end over the fake runtime and recorded platform services.
+class WebView2EditorTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    mFake.Register();
+    mFake.Configure();
+    ASSERT_NE(mHost, nullptr) << "no window could be created (error " << GetLastError() << ")";
+    mEditor.SetWebViewPlatform(&mBackend, nullptr);
+  }
+  void TearDown() override
+  {
+    mEditor.CloseEditor();
+    mFake.CompleteAll();
+    PumpMessages();
+    EXPECT_EQ(mFake.LiveObjects(), 0) << "the editor kept references to the runtime's objects";
+    EXPECT_EQ(mFake.Registrations(), 0);
+    EXPECT_TRUE(mFake.Lines("unexpected").empty()) << mFake.Lines("unexpected").front();
+    if (mHost && IsWindow(mHost))
+      DestroyWindow(mHost);
+    PumpMessages();
+  }
+
+  // Opens the editor and runs every completion: environment, controller, scripts.
+  void OpenAndCreate()
+  {
+    mEditor.OpenEditor(mHost);
+    mFake.CompleteAll();
+    ASSERT_TRUE(mEditor.WebViewReady());
+  }
+
+  std::string DataFolder() const { return Narrow(mFake.Root()) + "\\data\\WebView2"; }
+
+  FakeRuntime& mFake = FakeRuntime::Installed();
+  HWND mHost = MakeHostWindow();
+  std::string mFolder = DataFolder();
+  WebView2Backend mBackend{[this] { return mFolder; }};
+  TestDelegate mEditor;
+};
+
+TEST_F(WebView2EditorTest, StartsUpInTheRuntimeWithTheSettingsScriptsHandlersAndDocumentInOrder)
+{
+  mEditor.OpenEditor(mHost);
+  EXPECT_EQ(mFake.Lines("CreateWebViewEnvironmentWithOptionsInternal"),
+            std::vector<std::string>{"CreateWebViewEnvironmentWithOptionsInternal 1 0 " + mFolder + " no-options"});
+  EXPECT_EQ(GetFileAttributesW(Wide(mFolder).c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD{FILE_ATTRIBUTE_DIRECTORY})
+    << "the data folder is made before the runtime starts";
+  ASSERT_TRUE(mFake.CompleteNext());
+  EXPECT_EQ(mFake.Lines("Environment."), std::vector<std::string>{"Environment.CreateCoreWebView2Controller parent=window"});
+  EXPECT_EQ(mEditor.mInitRuns, 0);
+  mFake.Configure(); // forget the record so far
+  ASSERT_TRUE(mFake.CompleteNext());
+
+  const std::vector<std::string> expected = {
+    "Controller.put_IsVisible 1",
+    "WebView.get_Settings",
+    "Settings.put_IsScriptEnabled 1",
+    "Settings.put_AreDefaultScriptDialogsEnabled 1",
+    "Settings.put_IsWebMessageEnabled 1",
+    "Settings.put_AreDefaultContextMenusEnabled 0",
+    "Settings.put_AreDevToolsEnabled 0",
+    "WebView.AddScriptToExecuteOnDocumentCreated function IPlugSendMsg(m) {window.chrome.webview.postMessage(m)};",
+    "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyDownScript),
+    "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyUpScript),
+    "add_WebMessageReceived",
+    "add_NavigationStarting",
+    "add_NavigationCompleted",
+    "add_NewWindowRequested",
+    "Controller.put_Bounds 0 0 800 656",
+    "WebView.NavigateToString units=" + std::to_string(mEditor.mDocument.size()) + " start=<!DOCTYPE html>",
+  };
+  EXPECT_EQ(mFake.Log(), expected);
+  EXPECT_EQ(mEditor.mInitRuns, 1);
+
+  // The document's own load is allowed; its completion sends the snapshot.
+  EXPECT_EQ(mFake.FireNavigationStarting(L"about:blank"), 0);
+  mFake.FireNavigationCompleted(true);
+  EXPECT_TRUE(mEditor.ContentLoaded());
+  EXPECT_EQ(mEditor.mOpened, 1);
+  ASSERT_FALSE(mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").empty()) << "the snapshot went to the page";
+
+  // Page calls reach the runtime in the order they were made.
+  mFake.Configure();
+  mEditor.PostParameterValue(0, 16, false);
+  mEditor.PostMidiMessage(MidiMessage{0, 0x90, 60, 100});
+  mEditor.PostParameterValue(1, 0.25, true);
+  EXPECT_EQ(mFake.Lines("WebView.ExecuteScript"),
+            (std::vector<std::string>{"WebView.ExecuteScript SPVFD(0, 0.466667)",
+                                      "WebView.ExecuteScript SMMFD(144, 60, 100)",
+                                      "WebView.ExecuteScript SPVFD(1, 0.250000)"}));
+}
+
+TEST_F(WebView2EditorTest, PageMessagesArriveAsUtf8WithTextOutsideAsciiAndSurrogatePairs)
+{
+  OpenAndCreate();
+  // "Jürgen-" and U+1D11E (a surrogate pair in UTF-16), as the page posts them.
+  const std::wstring id = L"J\u00fcrgen-\U0001D11E";
+  EXPECT_EQ(mFake.FireWebMessage(L"{\"msg\":\"JSREADY\",\"documentId\":\"" + id + L"\"}"), 0);
+  EXPECT_EQ(mEditor.DocumentId(), "J\xc3\xbcrgen-\xf0\x9d\x84\x9e");
+  EXPECT_EQ(mEditor.mOpened, 1);
+  // A value edit goes through as well.
+  mFake.FireWebMessage(L"{\"msg\":\"SPVFUI\",\"paramIdx\":1,\"value\":0.5}");
+  ASSERT_EQ(mEditor.mEdits.size(), 1u);
+  EXPECT_EQ(mEditor.mEdits[0].mValue, 0.5);
+}
+
+TEST_F(WebView2EditorTest, ForeignNavigationsAreCancelledAndNewWindowsOpenOnlyWebAddresses)
+{
+  OpenAndCreate();
+  ASSERT_EQ(mFake.FireNavigationStarting(L"about:blank"), 0);
+  mFake.FireNavigationCompleted(true);
+
+  struct Case
+  {
+    const wchar_t* mUri;
+    bool mNewWindow;
+    int mFlag; // cancelled or handled
+    bool mOpened;
+  };
+  for (const Case c : {Case{L"https://example.org/manual", false, 1, true}, Case{L"file:///C:/secret.txt", false, 1, false},
+                       Case{L"https://example.org/about", true, 1, true}, Case{L"file:///C:/evil.exe", true, 1, false}})
+  {
+    mEditor.mPlatform.mOpenedUrls.clear();
+    const int flag = c.mNewWindow ? mFake.FireNewWindowRequested(c.mUri) : mFake.FireNavigationStarting(c.mUri);
+    EXPECT_EQ(flag, c.mFlag) << Narrow(c.mUri);
+    EXPECT_EQ(mEditor.mPlatform.mOpenedUrls, c.mOpened ? std::vector<std::string>{Narrow(c.mUri)} : std::vector<std::string>{})
+      << Narrow(c.mUri);
+  }
+}
+
+TEST_F(WebView2EditorTest, DownloadsAreCancelledWhereTheRuntimeReportsThem)
+{
+  for (const bool offered : {false, true})
+  {
+    mFake.Configure(S_OK, S_OK, S_OK, offered);
+    OpenAndCreate();
+    EXPECT_EQ(mFake.Lines("add_DownloadStarting").size(), offered ? 1u : 0u);
+    EXPECT_EQ(mFake.FireDownloadStarting(), offered ? 1 : -1);
+    mEditor.CloseEditor();
+    EXPECT_EQ(mFake.Registrations(), 0);
+    EXPECT_EQ(mFake.LiveObjects(), 0);
+  }
+}
+
+TEST_F(WebView2EditorTest, TwoOpenCloseCyclesGiveBackEveryReferenceAndRegistration)
+{
+  for (int cycle = 0; cycle < 2; ++cycle)
+  {
+    mFake.Configure();
+    OpenAndCreate();
+    mFake.FireNavigationStarting(L"about:blank");
+    mFake.FireNavigationCompleted(true);
+    mFake.CompleteAll(); // the scripts' completions
+    EXPECT_EQ(mFake.Registrations(), 4);
+    mEditor.CloseEditor();
+    EXPECT_EQ(mFake.Lines("remove_").size(), 4u) << cycle;
+    EXPECT_EQ(mFake.Lines("Controller.Close"), std::vector<std::string>{"Controller.Close registrations=0"}) << cycle;
+    EXPECT_EQ(mFake.LiveObjects(), 0) << cycle;
+    EXPECT_EQ(mFake.Registrations(), 0) << cycle;
+    // Nothing reaches a closed editor.
+    EXPECT_EQ(mFake.FireWebMessage(L"{\"msg\":\"JSREADY\"}"), -1);
+  }
+  EXPECT_EQ(mEditor.mInitRuns, 2);
+}
+
+TEST_F(WebView2EditorTest, ClosingDuringCreationLeavesNothingBehind)
+{
+  for (const int completedBeforeClose : {0, 1})
+  {
+    mFake.Configure();
+    mEditor.OpenEditor(mHost);
+    for (int step = 0; step < completedBeforeClose; ++step)
+      ASSERT_TRUE(mFake.CompleteNext());
+    mEditor.CloseEditor();
+    mFake.CompleteAll();
+    PumpMessages();
+    EXPECT_EQ(mEditor.mInitRuns, 0) << completedBeforeClose;
+    EXPECT_FALSE(mEditor.HasWebViewController());
+    EXPECT_TRUE(mFake.Lines("WebView.NavigateToString").empty());
+    EXPECT_EQ(mFake.LiveObjects(), 0) << completedBeforeClose;
+    EXPECT_EQ(NoticeIn(mHost), L"");
+  }
+}
+
+TEST_F(WebView2EditorTest, AFailedCreationShowsWhyAndClosesCleanly)
+{
+  const std::wstring missing = L"This editor needs the Microsoft Edge WebView2 Runtime, which is not installed.";
+  struct Case
+  {
+    const char* mName;
+    std::function<void()> mArrange;
+    std::wstring mNotice;
+  };
+  const std::vector<Case> cases = {
+    {"no runtime", [this] { mFake.Unregister(); }, missing},
+    {"a data folder that cannot be made",
+     [this] {
+       // A file stands where a folder above it would have to be.
+       const std::wstring blocker = mFake.Root() + L"\\blocker";
+       CloseHandle(CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+       mFolder = Narrow(blocker) + "\\WebView2";
+     },
+     L"The Microsoft Edge WebView2 Runtime could not show this editor (error 0x80070005)."},
+    {"the runtime's export refuses", [this] { mFake.Configure(E_UNEXPECTED); },
+     L"The Microsoft Edge WebView2 Runtime could not show this editor (error 0x8000FFFF)."},
+    {"an environment failure", [this] { mFake.Configure(S_OK, E_FAIL); },
+     L"The Microsoft Edge WebView2 Runtime could not show this editor (error 0x80004005)."},
+  };
+  for (const Case& c : cases)
+  {
+    mFake.Register();
+    mFake.Configure();
+    mFolder = DataFolder();
+    c.mArrange();
+    mEditor.OpenEditor(mHost);
+    mFake.CompleteAll();
+    PumpMessages();
+    EXPECT_EQ(NoticeIn(mHost), c.mNotice) << c.mName;
+    EXPECT_EQ(mEditor.mInitRuns, 0) << c.mName;
+    EXPECT_FALSE(mEditor.WebViewReady()) << c.mName;
+    mEditor.CloseEditor();
+    EXPECT_EQ(NoticeIn(mHost), L"") << c.mName << ": closing removes the notice";
+    EXPECT_EQ(mFake.LiveObjects(), 0) << c.mName;
+  }
+  mFake.Register();
+}
+
+TEST_F(WebView2EditorTest, AParentWindowDestroyedBeforeTheControllerIsMadeFailsTheCreationOnly)
+{
+  mEditor.OpenEditor(mHost);
+  ASSERT_TRUE(mFake.CompleteNext());
+  DestroyWindow(mHost);
+  mHost = nullptr;
+  ASSERT_TRUE(mFake.CompleteNext());
+  PumpMessages();
+  EXPECT_EQ(mEditor.mInitRuns, 0);
+  mEditor.CloseEditor();
+  EXPECT_EQ(mFake.LiveObjects(), 0);
+}
+
+TEST_F(WebView2EditorTest, AThreadOfTheMultiThreadedApartmentGetsAFailureNotACrash)
+{
+  HRESULT result = S_OK;
+  bool completed = false;
+  bool hasPage = true;
+  std::thread thread([&] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const HWND host = MakeHostWindow();
+    mBackend.CreateWebView(host, [&](int32_t created, std::unique_ptr<IWebViewController> controller) {
+      completed = true;
+      result = created;
+      hasPage = controller && controller->HasPage();
+    });
+    EXPECT_FALSE(completed) << "a creation completes later, never inside the call";
+    PumpMessages();
+    DestroyWindow(host);
+    CoUninitialize();
+  });
+  thread.join();
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(static_cast<uint32_t>(result), 0x80010106u);
+  EXPECT_FALSE(hasPage);
+  EXPECT_TRUE(mFake.Lines("CreateWebViewEnvironmentWithOptionsInternal").empty());
+}
+
+TEST_F(WebView2EditorTest, APageLongerThanTheRuntimeTakesIsRefusedNeverCut)
+{
+  for (const size_t extra : {0u, 1u})
+  {
+    mFake.Configure();
+    mEditor.mDocument = std::string(WebView2Backend::MaxPageBytes() + extra, 'a');
+    OpenAndCreate();
+    EXPECT_EQ(mFake.Lines("WebView.NavigateToString").size(), extra == 0 ? 1u : 0u) << extra;
+    mEditor.CloseEditor();
+  }
+}
+
+TEST(WebView2Runtime, TheMachineRecordComesFirstThenTheUsersPassingOverOldOrIncompleteFolders)
+{
+  const std::wstring root = FakeRuntime::Installed().Root() + L"\\lookup";
+  const auto install = [&](const std::wstring& name, bool withDll) {
+    const std::wstring folder = root + L"\\" + name;
+    MakeFolders(folder + L"\\EBWebView\\x64");
+    if (withDll)
+      CloseHandle(CreateFileW((folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").c_str(), GENERIC_WRITE, 0,
+                              nullptr, CREATE_ALWAYS, 0, nullptr));
+    return folder;
+  };
+  const std::wstring machine = install(L"machine\\121.0.2277.83", true);
+  const std::wstring user = install(L"user\\120.0.2210.91", true);
+  const std::wstring old = install(L"old\\85.0.564.44", true);
+  const std::wstring empty = install(L"empty\\121.0.2277.83", false);
+  const std::wstring dll = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  struct Case
+  {
+    std::wstring mMachine;
+    std::wstring mUser;
+    std::wstring mFound;
+  };
+  for (const Case& c : {Case{machine, user, machine + dll}, Case{L"", user, user + dll}, Case{old, user, user + dll},
+                        Case{empty, user, user + dll}, Case{machine + L"\\", L"", machine + dll}, Case{old, L"", L""},
+                        Case{L"", L"", L""}})
+  {
+    SetRuntimeRecord(HKEY_LOCAL_MACHINE, c.mMachine);
+    SetRuntimeRecord(HKEY_CURRENT_USER, c.mUser);
+    EXPECT_EQ(Narrow(FindWebView2RuntimeDll()), Narrow(c.mFound)) << Narrow(c.mMachine) << " | " << Narrow(c.mUser);
+  }
+  SetRuntimeRecord(HKEY_LOCAL_MACHINE, L"");
+  SetRuntimeRecord(HKEY_CURRENT_USER, L"");
+}
+
+// The Windows module's editor in a host window: the VST 3 view attached to
+// it, through the whole start-up and back, twice.
+TEST(WebView2ModuleEditor, TheModulesEditorStartsUpInTheRuntimeAndClosesTwice)
+{
+  FakeRuntime& fake = FakeRuntime::Installed();
+  fake.Register();
+  LoadedInstance instance;
+  const HWND host = MakeHostWindow();
+  ASSERT_NE(host, nullptr);
+
+  const DecodedEditorDocument document = DecodeEditorDocument(kEditorDocumentWindows);
+  const size_t documentUnits = Wide(document.text).size();
+
+  for (int cycle = 0; cycle < 2; ++cycle)
+  {
+    fake.Configure();
+    vst3::IPlugView* view = instance.mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->attached(host, vst3::kPlatformTypeHWND), vst3::kResultOk);
+    ASSERT_TRUE(fake.CompleteNext());
+    ASSERT_TRUE(fake.CompleteNext());
+    // The screen has 144 DPI: the first open scales 800 x 656 by 1.5, and the
+    // second keeps that size.
+    EXPECT_EQ(fake.Lines("Controller.put_Bounds"), std::vector<std::string>{"Controller.put_Bounds 0 0 1200 984"});
+    EXPECT_EQ(fake.Lines("WebView.NavigateToString"),
+              std::vector<std::string>{"WebView.NavigateToString units=" + std::to_string(documentUnits) +
+                                       " start=" + document.text.substr(0, 15)});
+    EXPECT_EQ(fake.FireNavigationStarting(L"about:blank"), 0);
+    fake.FireNavigationCompleted(true);
+    const size_t afterNavigation = fake.Lines("WebView.ExecuteScript").size();
+    EXPECT_GT(afterNavigation, 354u) << "the snapshot and the start-up messages with every value";
+    fake.FireWebMessage(L"{\"msg\":\"JSREADY\"}");
+    EXPECT_EQ(fake.Lines("WebView.ExecuteScript").size(), 2 * afterNavigation) << "JSREADY opens the editor again";
+    fake.CompleteAll();
+
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    EXPECT_EQ(fake.Lines("Controller.Close"), std::vector<std::string>{"Controller.Close registrations=0"});
+    EXPECT_EQ(fake.LiveObjects(), 0);
+    view->release();
+  }
+
+  // Without a runtime the host's window says what is missing.
+  fake.Unregister();
+  vst3::IPlugView* view = instance.mController->createView("editor");
+  ASSERT_EQ(view->attached(host, vst3::kPlatformTypeHWND), vst3::kResultOk);
+  PumpMessages();
+  EXPECT_EQ(NoticeIn(host), L"This editor needs the Microsoft Edge WebView2 Runtime, which is not installed.");
+  EXPECT_EQ(view->removed(), vst3::kResultOk);
+  EXPECT_EQ(NoticeIn(host), L"");
+  view->release();
+  fake.Register();
+  DestroyWindow(host);
+  PumpMessages();
+  EXPECT_TRUE(fake.Lines("unexpected").empty());
+}
+
+} // namespace
