@@ -238,6 +238,8 @@ protected:
     if (mHost && IsWindow(mHost))
       DestroyWindow(mHost);
     PumpMessages();
+    // Later programs in this prefix must find no runtime.
+    mFake.Unregister();
   }
 
   // Opens the editor and runs every completion: environment, controller, scripts.
@@ -441,7 +443,6 @@ TEST_F(WebView2EditorTest, AFailedCreationShowsWhyAndClosesCleanly)
     EXPECT_EQ(NoticeIn(mHost), L"") << c.mName << ": closing removes the notice";
     EXPECT_EQ(mFake.LiveObjects(), 0) << c.mName;
   }
-  mFake.Register();
 }
 
 TEST_F(WebView2EditorTest, AParentWindowDestroyedBeforeTheControllerIsMadeFailsTheCreationOnly)
@@ -578,7 +579,6 @@ TEST(WebView2ModuleEditor, TheModulesEditorStartsUpInTheRuntimeAndClosesTwice)
   EXPECT_EQ(view->removed(), vst3::kResultOk);
   EXPECT_EQ(NoticeIn(host), L"");
   view->release();
-  fake.Register();
   DestroyWindow(host);
   PumpMessages();
   EXPECT_TRUE(fake.Lines("unexpected").empty());
