@@ -373,7 +373,8 @@ TEST(WebView2ModuleEditor, TheModulesEditorStartsUpInTheRuntimeAndClosesTwice)
               std::vector<std::string>{"CreateWebViewEnvironmentWithOptionsInternal 1 0 " +
                                        UserDataFolderPath("VaskorOstrilon") + "\\WebView2 no-options"});
     // The screen has 144 DPI: the first open scales 800 x 656 by 1.5, and the
-    // second keeps that size.
+    // second opens at that recorded size again (a host's resize of the view
+    // does not change it).
     EXPECT_EQ(fake.Lines("Controller.put_Bounds"), std::vector<std::string>{"Controller.put_Bounds 0 0 1200 984"});
     EXPECT_EQ(fake.Lines("WebView.NavigateToString"),
               std::vector<std::string>{"WebView.NavigateToString units=" + std::to_string(documentUnits) +
@@ -385,6 +386,11 @@ TEST(WebView2ModuleEditor, TheModulesEditorStartsUpInTheRuntimeAndClosesTwice)
     fake.FireWebMessage(L"{\"msg\":\"JSREADY\"}");
     EXPECT_EQ(fake.Lines("WebView.ExecuteScript").size(), 2 * afterNavigation) << "JSREADY opens the editor again";
     fake.CompleteAll();
+
+    // The web view follows the host's resizes of the view.
+    vst3::ViewRect size{0, 0, 1000 + cycle, 820};
+    EXPECT_EQ(view->onSize(&size), vst3::kResultOk);
+    EXPECT_EQ(fake.Lines("Controller.put_Bounds").back(), "Controller.put_Bounds 0 0 " + std::to_string(1000 + cycle) + " 820");
 
     EXPECT_EQ(view->removed(), vst3::kResultOk);
     EXPECT_EQ(fake.Lines("Controller.Close"), std::vector<std::string>{"Controller.Close registrations=0"});
