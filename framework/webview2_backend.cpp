@@ -610,8 +610,22 @@ size_t WebView2Backend::MaxPageBytes()
   return (kMaxAddress - kPrefix) / 4 * 3;
 }
 
+// Keeps the module that holds this code loaded for the rest of the process:
+// the runtime calls the handlers it was given (script completions, events)
+// whenever it likes, also after an editor closed and the host let the module go.
+static void PinThisModule()
+{
+  static const bool pinned = [] {
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCWSTR>(&PinThisModule), &module) != FALSE;
+  }();
+  (void)pinned;
+}
+
 void WebView2Backend::CreateWebView(void* parentWindow, Completion completion)
 {
+  PinThisModule();
   const HWND parent = static_cast<HWND>(parentWindow);
   HRESULT result = S_OK;
   std::shared_ptr<Apartment> apartment = Apartment::Enter(result);

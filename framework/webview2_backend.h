@@ -18,7 +18,8 @@ namespace ostrilon {
 // thread of the multi-threaded apartment, the runtime's own errors, a parent
 // window that has gone) completes with its error and a controller without a
 // page that shows one line of text in the parent saying what is missing. The
-// runtime's DLL stays loaded for the life of the process.
+// runtime's DLL, and the module that holds this code (whose objects the
+// runtime may still call), stay loaded for the life of the process.
 class WebView2Backend final : public IWebViewBackend
 {
 public:
