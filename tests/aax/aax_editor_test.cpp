@@ -7,6 +7,7 @@
 #include "framework/user_data_folder.h"
 #include "plugin/vaskor_ostrilon.h"
 #include "tests/framework/fake_webview2/fake_runtime.h"
+#include "tests/support/scoped_data_home.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace {
 
 TEST(AaxEditor, TheAaxPluginObjectShowsItsEditorInTheWebView2Runtime)
 {
+  const ScopedDataHome home; // the runtime's data folder goes into the product's folder
   FakeRuntime& fake = FakeRuntime::Installed();
   fake.Register();
   fake.Configure();

@@ -14,6 +14,7 @@
 #include "tests/bridge/test_delegate.h"
 #include "tests/framework/fake_webview2/fake_runtime.h"
 #include "tests/support/loaded_instance.h"
+#include "tests/support/scoped_data_home.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +352,7 @@ TEST(WebView2Runtime, TheMachineRecordComesFirstThenTheUsersPassingOverOldOrInco
 // it, through the whole start-up and back, twice.
 TEST(WebView2ModuleEditor, TheModulesEditorStartsUpInTheRuntimeAndClosesTwice)
 {
+  const ScopedDataHome home; // the runtime's data folder goes into the product's folder
   FakeRuntime& fake = FakeRuntime::Installed();
   fake.Register();
   LoadedInstance instance;
