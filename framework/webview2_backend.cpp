@@ -399,7 +399,9 @@ public:
         TaskString json;
         if (!targets->mOpen || !targets->mHandlers.mWebMessageReceived || FAILED(args.get_WebMessageAsJson(json.Receive())))
           return;
-        targets->mHandlers.mWebMessageReceived(json.Utf8Text());
+        // A copy: the handler may close the web view, which empties targets.
+        const auto handler = targets->mHandlers.mWebMessageReceived;
+        handler(json.Utf8Text());
       });
     Register<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2NavigationStartingEventArgs>(
       &ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting,
@@ -407,7 +409,8 @@ public:
         TaskString uri;
         if (!targets->mOpen || !targets->mHandlers.mNavigationStarting || FAILED(args.get_Uri(uri.Receive())))
           return;
-        if (!targets->mHandlers.mNavigationStarting(uri.Utf8Text()))
+        const auto handler = targets->mHandlers.mNavigationStarting;
+        if (!handler(uri.Utf8Text()))
           args.put_Cancel(TRUE);
       });
     Register<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2NavigationCompletedEventArgs>(
@@ -416,7 +419,8 @@ public:
         BOOL success = FALSE;
         if (!targets->mOpen || !targets->mHandlers.mNavigationCompleted || FAILED(args.get_IsSuccess(&success)))
           return;
-        targets->mHandlers.mNavigationCompleted(success != FALSE);
+        const auto handler = targets->mHandlers.mNavigationCompleted;
+        handler(success != FALSE);
       });
     Register<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2NewWindowRequestedEventArgs>(
       &ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
@@ -424,7 +428,8 @@ public:
         TaskString uri;
         if (!targets->mOpen || !targets->mHandlers.mNewWindowRequested || FAILED(args.get_Uri(uri.Receive())))
           return;
-        if (targets->mHandlers.mNewWindowRequested(uri.Utf8Text()))
+        const auto handler = targets->mHandlers.mNewWindowRequested;
+        if (handler(uri.Utf8Text()))
           args.put_Handled(TRUE);
       });
     // Runtimes that report downloads: the editor's page is self-contained and

@@ -220,6 +220,19 @@ TEST_F(WebView2EditorTest, ClosingDuringCreationLeavesNothingBehind)
     EXPECT_EQ(mFake.LiveObjects(), 0) << completedBeforeClose;
     EXPECT_EQ(NoticeIn(mHost), L"");
   }
+
+  // The editor's owner goes away while the controller is being made: the
+  // controller that arrives later is closed and given back, nothing else.
+  mFake.Configure();
+  {
+    TestDelegate gone;
+    gone.SetWebViewPlatform(&mBackend, nullptr);
+    gone.OpenEditor(mHost);
+    ASSERT_TRUE(mFake.CompleteNext());
+  }
+  mFake.CompleteAll();
+  EXPECT_EQ(mFake.Lines("Controller."), std::vector<std::string>{"Controller.Close registrations=0"});
+  EXPECT_EQ(mFake.LiveObjects(), 0);
 }
 
 TEST_F(WebView2EditorTest, AFailedCreationShowsWhyAndClosesCleanly)
