@@ -32,7 +32,7 @@ public:
   // The line shown in place of the editor when creation failed with result.
   static std::wstring FailureNotice(int32_t result);
   // The longest page (UTF-8 bytes) NavigateToString takes: the runtime
-  // refuses a page whose data address (base64 of the text) passes 2 MiB.
+  // refuses a page whose data address (base64 of the text) reaches 2 MiB.
   static size_t MaxPageBytes();
 
 private:

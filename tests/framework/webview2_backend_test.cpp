@@ -317,6 +317,7 @@ TEST_F(WebView2EditorTest, AThreadOfTheMultiThreadedApartmentGetsAFailureNotACra
 
 TEST_F(WebView2EditorTest, APageLongerThanTheRuntimeTakesIsRefusedNeverCut)
 {
+  ASSERT_EQ(WebView2Backend::MaxPageBytes(), 1572834u);
   for (const size_t extra : {0u, 1u})
   {
     mFake.Configure();
