@@ -37,8 +37,8 @@ void WebViewEditorDelegate::OnWebViewControllerCreated(int32_t result, std::uniq
   if (controller)
     HoldWebViewController(std::move(controller));
   IWebViewController* webView = WebViewController();
-  if (!webView)
-    return; // creation failed: the editor stays empty
+  if (!webView || !webView->HasPage())
+    return; // creation failed: the editor stays without a document
 
   webView->SetVisible(true);
   WebViewSettings settings;

@@ -66,11 +66,16 @@ public:
   // than the web view accepts (never cut).
   virtual bool NavigateToString(const std::string& html) = 0;
   virtual void SetEventHandlers(WebViewEventHandlers handlers) = 0;
+  // False for the stand-in that a failed creation leaves in the parent window:
+  // it only tells the user why there is no editor (Close removes it) and takes
+  // no page, script or handler.
+  virtual bool HasPage() const { return true; }
 };
 
 // Creates web views. Creation is asynchronous: the completion runs later on
 // the UI thread, never inside CreateWebView, with a result code (0 success)
-// and the controller, or null when creation failed.
+// and the controller. A failed creation gives its error and null, or a
+// controller without a page (HasPage) that shows why.
 class IWebViewBackend
 {
 public:

@@ -3,6 +3,10 @@
 #include "plugin/parameter_table.h"
 #include "plugin/plugin_identity.h"
 
+#if defined(_WIN32)
+#include "framework/webview2_backend.h"
+#endif
+
 namespace ostrilon {
 
 // The order is part of the contract: the wrapper (with its parameter objects and
@@ -13,6 +17,10 @@ namespace ostrilon {
 VaskorOstrilon::VaskorOstrilon(const InstanceInfo& info)
   : IPlug(info, MakePluginConfig())
 {
+#if defined(_WIN32)
+  // The Windows deliverables show the editor in the system's WebView2 runtime.
+  SetWebViewPlatform(&ProductWebViewBackend(kPluginName), nullptr);
+#endif
   DefineParameterTable(*this);
   BroadcastParameterReset(ParamSourceReset);
   mEditorInitFunc = [this] { LoadEditorDocument(); };

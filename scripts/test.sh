@@ -90,6 +90,9 @@ mkdir -p "$scratch/wine/home"
   "$wineserver" -p </dev/null >/dev/null 2>&1
   trap '"$wineserver" -k' EXIT
   "$wine64" wineboot -i </dev/null >/dev/null 2>&1
+  # The editor's WebView2 tests put a fake of the runtime into this prefix
+  # (its registry's install record and a temporary folder) and take the
+  # record away again; no real runtime is installed here.
   # The tests that make real windows need a display driver: Wine's own one
   # that needs no display. Their screen has 144 DPI (a scale of 1.5). The
   # prefix's desktop started without them, so it starts again.
