@@ -120,9 +120,18 @@ public:
   PatternMutex mPatternMutex;
 
 private:
+  // The held notes as one round of rebuilds reads them: read once, on the
+  // first lane that needs them, and replaced by the sorted list when an
+  // arpeggio lane sorts them, so that the lanes after it see that order.
+  struct HeldNotesInRound
+  {
+    HeldNotes::List mNotes;
+    int mCount = -1; // not read yet
+  };
+
   void RequestRebuilds(uint32_t lanes) OSTRILON_NONBLOCKING;
-  void BuildLane(int lane) OSTRILON_NONBLOCKING;
-  void BuildTemplates(int lane, LanePattern& pattern) OSTRILON_NONBLOCKING;
+  void BuildLane(int lane, HeldNotesInRound& held) OSTRILON_NONBLOCKING;
+  void BuildTemplates(int lane, LanePattern& pattern, HeldNotesInRound& held) OSTRILON_NONBLOCKING;
 
   // Lanes whose rebuild was asked for and not yet done (bit per lane).
   std::atomic<uint32_t> mPendingRebuilds{0};
