@@ -100,15 +100,25 @@ void LaneLfoBank::PlanStretch() OSTRILON_NONBLOCKING
 void LaneLfoBank::StepStretch(int64_t count) OSTRILON_NONBLOCKING
 {
   // The same products and sums as the step of one lane: target × (1 − c) is
-  // exact as a term, and the sum's operands may be swapped.
-  std::array<Double2, kVectors> smoothed = mSmoothed;
+  // exact as a term, and the sum's operands may be swapped. Written out lane
+  // pair by lane pair so that the 16 values stay in registers.
+  static_assert(kVectors == 8);
+  Double2 s0 = mSmoothed[0], s1 = mSmoothed[1], s2 = mSmoothed[2], s3 = mSmoothed[3];
+  Double2 s4 = mSmoothed[4], s5 = mSmoothed[5], s6 = mSmoothed[6], s7 = mSmoothed[7];
+  const std::array<Double2, kVectors>& c = mCoefficient;
+  const std::array<Double2, kVectors>& t = mTerm;
   for (int64_t sample = 0; sample < count; ++sample)
   {
-    for (int v = 0; v < kVectors; ++v)
-      smoothed[static_cast<size_t>(v)] =
-        mTerm[static_cast<size_t>(v)] + smoothed[static_cast<size_t>(v)] * mCoefficient[static_cast<size_t>(v)];
+    s0 = t[0] + s0 * c[0];
+    s1 = t[1] + s1 * c[1];
+    s2 = t[2] + s2 * c[2];
+    s3 = t[3] + s3 * c[3];
+    s4 = t[4] + s4 * c[4];
+    s5 = t[5] + s5 * c[5];
+    s6 = t[6] + s6 * c[6];
+    s7 = t[7] + s7 * c[7];
   }
-  mSmoothed = smoothed;
+  mSmoothed = {s0, s1, s2, s3, s4, s5, s6, s7};
   const auto advance = static_cast<int32_t>(count);
   for (int32_t& counter : mCounter)
     counter += advance;

@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 # ardour: the real VST 3 host of the plain suite's session test (its scanner and
 # its Lua session interpreter). woff2 and chromium: the editor document's font
 # conversion and its browser check. The MinGW-w64 cross compiler, GoogleTest's
-# sources and wine64: the Windows build and its tests.
+# sources and wine64: the Windows build and its tests. valgrind: the instruction
+# counts of the render-cost benchmark.
 packages=(cmake g++ make ccache libgtest-dev nlohmann-json3-dev clang-22 libclang-rt-22-dev ardour woff2 chromium
-  g++-mingw-w64-x86-64-posix googletest wine64)
+  g++-mingw-w64-x86-64-posix googletest wine64 valgrind)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
