@@ -149,13 +149,21 @@ void EuclideanSequencer::BuildTemplates(int lane, LanePattern& pattern, HeldNote
   case ModeArpDown:
   {
     // An arpeggio rebuild sorts the held-note list itself; later chord rebuilds use that order.
-    held.mCount = mHeldNotes.Sort(mode == ModeArpDown, held.mNotes);
+    if (!held.mTaken)
+      mHeldNotes.TakeSnapshot(held.mSnapshot);
+    held.mTaken = true;
+    held.mCount = mHeldNotes.Sort(mode == ModeArpDown, held.mSnapshot, held.mNotes);
     placeNotes(held.mNotes, held.mCount, mTranspose[i].load());
     break;
   }
   case ModeChord:
     if (held.mCount < 0)
-      held.mCount = mHeldNotes.Read(held.mNotes);
+    {
+      if (!held.mTaken)
+        mHeldNotes.TakeSnapshot(held.mSnapshot);
+      held.mTaken = true;
+      held.mCount = mHeldNotes.Read(held.mSnapshot, held.mNotes);
+    }
     placeNotes(held.mNotes, held.mCount, 0);
     break;
   default:

@@ -120,13 +120,15 @@ public:
   PatternMutex mPatternMutex;
 
 private:
-  // The held notes as one round of rebuilds reads them: read once, on the
-  // first lane that needs them, and replaced by the sorted list when an
-  // arpeggio lane sorts them, so that the lanes after it see that order.
+  // The held notes as one round of rebuilds reads them: looked at once, on
+  // the first lane that needs them; an arpeggio lane sorts that look, and the
+  // lanes after it see the sorted list.
   struct HeldNotesInRound
   {
+    HeldNotes::Snapshot mSnapshot;
+    bool mTaken = false;
     HeldNotes::List mNotes;
-    int mCount = -1; // not read yet
+    int mCount = -1; // the list not read yet
   };
 
   void RequestRebuilds(uint32_t lanes) OSTRILON_NONBLOCKING;
