@@ -62,10 +62,10 @@ void LaneLfoBank::StepEachLane() OSTRILON_NONBLOCKING
       phase = ++counter;
     else
       counter = 0;
-    double& smoothed = mSmoothed[i / 2][lane % 2];
+    const double smoothed = mSmoothed[i / 2][lane % 2];
     const double target = 2 * int64_t{phase} <= period ? 1.0 : -1.0;
     const double c = target > smoothed ? mRise[i] : mFall[i];
-    smoothed = (1.0 - c) * target + smoothed * c;
+    mSmoothed[i / 2][lane % 2] = (1.0 - c) * target + smoothed * c;
   }
 }
 
