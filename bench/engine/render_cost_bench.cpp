@@ -5,7 +5,8 @@
 //
 // The reference's figure is the process call's count with the plug-in's
 // RenderBlock replaced by the reference's: process − RenderBlock + reference,
-// each counted in a run of its own over the same session.
+// each counted in a run of its own over the same session. The largest single
+// block is compared the same way, RenderBlock against the reference's block.
 //
 //   bench_render_cost            the table (needs valgrind)
 //   bench_render_cost --short    the same over 2 beats
@@ -26,6 +27,13 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define OSTRILON_DUMP_BLOCK() CALLGRIND_DUMP_STATS
+#else
+#define OSTRILON_DUMP_BLOCK() ((void)0)
+#endif
 
 namespace ostrilon {
 
@@ -112,7 +120,10 @@ int RunSession(const std::string& setting, const std::string& mode, int beats)
     host->SetPosition(0.0);
     host->SetPlaying(true);
     for (int64_t block = 0; block < blocks; ++block)
+    {
       host->ProcessBlock(kBlockSize);
+      OSTRILON_DUMP_BLOCK(); // each block's count in a file of its own
+    }
     messages = host->Output().size();
   }
   else
@@ -130,6 +141,7 @@ int RunSession(const std::string& setting, const std::string& mode, int beats)
       transport.mPositionValid = true;
       transport.mRunning = true;
       ReferenceRenderBlock(rendering, transport, silence.data(), out);
+      OSTRILON_DUMP_BLOCK();
     }
     messages = out.size();
   }
@@ -137,27 +149,52 @@ int RunSession(const std::string& setting, const std::string& mode, int beats)
   return 0;
 }
 
-// The instructions callgrind counted in the named function (and what it calls)
-// over one session, or -1 when valgrind could not be run.
-double Count(const std::string& self, const std::string& setting, const std::string& mode, int beats,
-             const std::string& function)
+struct Counted
+{
+  double mTotal = -1.0;  // -1: valgrind could not be run
+  double mLargest = 0.0; // the largest count of one block
+};
+
+double TotalOf(const std::string& file)
+{
+  std::ifstream in(file);
+  std::string line;
+  double total = -1.0;
+  while (std::getline(in, line))
+  {
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      total = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+  }
+  return total;
+}
+
+// The instructions callgrind counted in the named function (and what it
+// calls) over one session, in all and in its largest block.
+Counted Count(const std::string& self, const std::string& setting, const std::string& mode, int beats,
+              const std::string& function)
 {
   const std::string out = "/tmp/bench_render_cost." + std::to_string(getpid()) + ".callgrind";
   const std::string command = "valgrind --tool=callgrind --collect-atstart=no '--toggle-collect=" + function +
                               "' --callgrind-out-file=" + out + " '" + self + "' --run " + setting + " " + mode + " " +
                               std::to_string(beats) + " >/dev/null 2>&1";
+  Counted counted;
   if (std::system(command.c_str()) != 0)
-    return -1.0;
-  std::ifstream file(out);
-  std::string line;
-  double total = -1.0;
-  while (std::getline(file, line))
+    return counted;
+  // One file per block, then one for what came after the last block.
+  counted.mTotal = 0.0;
+  for (int dump = 1;; ++dump)
   {
-    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
-      total = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+    const std::string file = out + "." + std::to_string(dump);
+    const double total = TotalOf(file);
+    if (total < 0.0)
+      break;
+    counted.mTotal += total;
+    counted.mLargest = std::max(counted.mLargest, total);
+    std::remove(file.c_str());
   }
+  counted.mTotal += std::max(TotalOf(out), 0.0);
   std::remove(out.c_str());
-  return total;
+  return counted;
 }
 
 } // namespace
@@ -178,20 +215,22 @@ int main(int argc, char** argv)
 
   std::printf("Instructions per %d-sample block of process (callgrind), %d beats at %.0f BPM and %.0f Hz\n", kBlockSize,
               beats, kTempo, kSampleRate);
-  std::printf("%-34s %12s %12s %8s\n", "setting", "process", "reference", "ratio");
+  std::printf("%-34s %10s %10s %6s   %s\n", "setting", "process", "reference", "ratio",
+              "largest block: RenderBlock / reference");
   for (const Setting& setting : kSettings)
   {
-    const double process = Count(program, setting.mName, "fast", beats, "ostrilon::IPlugVST3::process(*");
-    const double render = Count(program, setting.mName, "fast", beats, "ostrilon::VaskorOstrilon::RenderBlock(*");
-    const double reference = Count(program, setting.mName, "reference", beats, "ostrilon::ReferenceRenderBlock(*");
-    if (process < 0 || render < 0 || reference < 0)
+    const Counted process = Count(program, setting.mName, "fast", beats, "ostrilon::IPlugVST3::process(*");
+    const Counted render = Count(program, setting.mName, "fast", beats, "ostrilon::VaskorOstrilon::RenderBlock(*");
+    const Counted reference = Count(program, setting.mName, "reference", beats, "ostrilon::ReferenceRenderBlock(*");
+    if (process.mTotal < 0 || render.mTotal < 0 || reference.mTotal < 0)
     {
       std::printf("valgrind did not run (is it installed?)\n");
       return 1;
     }
-    const double fast = process / blocks;
-    const double old = (process - render + reference) / blocks;
-    std::printf("%-34s %12.0f %12.0f %8.1f\n", setting.mLabel, fast, old, old / fast);
+    const double fast = process.mTotal / blocks;
+    const double old = (process.mTotal - render.mTotal + reference.mTotal) / blocks;
+    std::printf("%-34s %10.0f %10.0f %6.1f   %.0f / %.0f\n", setting.mLabel, fast, old, old / fast, render.mLargest,
+                reference.mLargest);
   }
   return 0;
 }
