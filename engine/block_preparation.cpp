@@ -84,9 +84,7 @@ void ArmLanesAtDownbeat(EuclideanSequencer& engine, uint32_t lanes) OSTRILON_NON
   {
     if ((lanes >> lane & 1u) == 0)
       continue;
-    SequencerLane& target = engine.GetLane(lane);
-    target.SetBeatPosition(0.0);
-    target.ArmLane();
+    engine.GetLane(lane).ArmLane();
   }
 }
 

@@ -35,12 +35,14 @@ struct PreparedBlock
 // A count-in: a lane that would run but for a negative position, in a block
 // where the position reaches 0, stays stopped until that sample and arms there
 // (ArmLanesAtDownbeat), so the downbeat lands on its own sample whatever the
-// block size. Without a reported position no lane is armed.
+// block size. Its clock keeps running from the block start meanwhile, so the
+// steps after the downbeat stay on the host's grid. Without a reported
+// position no lane is armed.
 PreparedBlock PrepareLanesForBlock(EuclideanSequencer& engine, const BlockClock& clock, int32_t frames, int32_t soloMask)
   OSTRILON_NONBLOCKING;
 
-// At the downbeat's sample, before the lanes tick: their clocks restart at
-// position 0 and they arm.
+// At the downbeat's sample, before the lanes tick: they arm, their clocks
+// where the block start put them.
 void ArmLanesAtDownbeat(EuclideanSequencer& engine, uint32_t lanes) OSTRILON_NONBLOCKING;
 
 } // namespace ostrilon

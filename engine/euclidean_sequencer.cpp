@@ -124,7 +124,7 @@ std::string_view EuclideanSequencer::GetPattern(int lane) const
   return mPatterns[static_cast<size_t>(lane)].data();
 }
 
-void EuclideanSequencer::BuildTemplates(int lane, LanePattern& pattern) OSTRILON_NONBLOCKING
+void EuclideanSequencer::BuildTemplates(int lane, LanePattern& pattern, HeldNotesInRound& held) OSTRILON_NONBLOCKING
 {
   const auto i = static_cast<size_t>(lane);
   const int32_t channel = mChannel[i].load();
@@ -137,7 +137,6 @@ void EuclideanSequencer::BuildTemplates(int lane, LanePattern& pattern) OSTRILON
       records[static_cast<size_t>(n)].mMessage = {0, ChannelStatus(0x90, channel), DataByte(int64_t{notes[static_cast<size_t>(n)]} + transpose), DataByte(value)};
   };
 
-  HeldNotes::List notes;
   switch (mode)
   {
   case ModeNote:
@@ -150,12 +149,22 @@ void EuclideanSequencer::BuildTemplates(int lane, LanePattern& pattern) OSTRILON
   case ModeArpDown:
   {
     // An arpeggio rebuild sorts the held-note list itself; later chord rebuilds use that order.
-    const int count = mHeldNotes.Sort(mode == ModeArpDown, notes);
-    placeNotes(notes, count, mTranspose[i].load());
+    if (!held.mTaken)
+      mHeldNotes.TakeSnapshot(held.mSnapshot);
+    held.mTaken = true;
+    held.mCount = mHeldNotes.Sort(mode == ModeArpDown, held.mSnapshot, held.mNotes);
+    placeNotes(held.mNotes, held.mCount, mTranspose[i].load());
     break;
   }
   case ModeChord:
-    placeNotes(notes, mHeldNotes.Read(notes), 0);
+    if (held.mCount < 0)
+    {
+      if (!held.mTaken)
+        mHeldNotes.TakeSnapshot(held.mSnapshot);
+      held.mTaken = true;
+      held.mCount = mHeldNotes.Read(held.mSnapshot, held.mNotes);
+    }
+    placeNotes(held.mNotes, held.mCount, 0);
     break;
   default:
     break;
@@ -194,10 +203,11 @@ bool EuclideanSequencer::CompletePendingRebuilds() OSTRILON_NONBLOCKING
     if (!mPatternMutex.try_lock())
       return false;
     const uint32_t lanes = mPendingRebuilds.exchange(0);
+    HeldNotesInRound held;
     for (int lane = 0; lane < kLaneCount; ++lane)
     {
       if ((lanes >> lane & 1u) != 0)
-        BuildLane(lane);
+        BuildLane(lane, held);
     }
     mPatternMutex.unlock();
   }
@@ -231,7 +241,7 @@ void EuclideanSequencer::RebuildAfterMidiInput(bool heldNotesChanged) OSTRILON_N
   mInputRebuildSettled = done && mInputRebuildRequests == requests && mInputRebuildHeldChanges == heldChanges;
 }
 
-void EuclideanSequencer::BuildLane(int lane) OSTRILON_NONBLOCKING
+void EuclideanSequencer::BuildLane(int lane, HeldNotesInRound& held) OSTRILON_NONBLOCKING
 {
   const auto i = static_cast<size_t>(lane);
   const int32_t steps = mSteps[i].load();
@@ -246,7 +256,7 @@ void EuclideanSequencer::BuildLane(int lane) OSTRILON_NONBLOCKING
   LanePattern& pattern = target.BeginPatternBuild();
   pattern.ResetStepSlots();
   pattern.SetPatternLength(steps);
-  BuildTemplates(lane, pattern);
+  BuildTemplates(lane, pattern, held);
 
   char* const text = mPatterns[i].data();
   const int length = ComposeEuclideanPattern(steps, beats, text);

@@ -120,9 +120,20 @@ public:
   PatternMutex mPatternMutex;
 
 private:
+  // The held notes as one round of rebuilds reads them: looked at once, on
+  // the first lane that needs them; an arpeggio lane sorts that look, and the
+  // lanes after it see the sorted list.
+  struct HeldNotesInRound
+  {
+    HeldNotes::Snapshot mSnapshot;
+    bool mTaken = false;
+    HeldNotes::List mNotes;
+    int mCount = -1; // the list not read yet
+  };
+
   void RequestRebuilds(uint32_t lanes) OSTRILON_NONBLOCKING;
-  void BuildLane(int lane) OSTRILON_NONBLOCKING;
-  void BuildTemplates(int lane, LanePattern& pattern) OSTRILON_NONBLOCKING;
+  void BuildLane(int lane, HeldNotesInRound& held) OSTRILON_NONBLOCKING;
+  void BuildTemplates(int lane, LanePattern& pattern, HeldNotesInRound& held) OSTRILON_NONBLOCKING;
 
   // Lanes whose rebuild was asked for and not yet done (bit per lane).
   std::atomic<uint32_t> mPendingRebuilds{0};

@@ -5,14 +5,6 @@
 
 namespace ostrilon {
 
-struct HeldNotes::Snapshot
-{
-  // Held notes in ascending note order with their arrival numbers.
-  std::array<std::pair<uint64_t, int32_t>, kNoteCount> mNotes;
-  int mCount = 0;
-  uint64_t mNewest = 0;
-};
-
 bool HeldNotes::Add(int32_t note) OSTRILON_NONBLOCKING
 {
   if (note < 0 || note >= kNoteCount)
@@ -51,12 +43,16 @@ void HeldNotes::TakeSnapshot(Snapshot& snapshot) const
 
 int HeldNotes::Read(List& out) const
 {
+  Snapshot snapshot;
+  TakeSnapshot(snapshot);
+  return Read(snapshot, out);
+}
+
+int HeldNotes::Read(const Snapshot& snapshot, List& out) const
+{
   const uint64_t sortWord = mSortWord.load(std::memory_order_acquire);
   const uint64_t sortedUpTo = sortWord >> 1;
   const bool descending = (sortWord & 1) != 0;
-
-  Snapshot snapshot;
-  TakeSnapshot(snapshot);
 
   // The notes covered by the last sort come first; the snapshot holds them in ascending order.
   int count = 0;
@@ -83,6 +79,11 @@ int HeldNotes::Sort(bool descending, List& out)
 {
   Snapshot snapshot;
   TakeSnapshot(snapshot);
+  return Sort(descending, snapshot, out);
+}
+
+int HeldNotes::Sort(bool descending, const Snapshot& snapshot, List& out)
+{
   const uint64_t sortWord = snapshot.mNewest << 1 | (descending ? 1u : 0u);
   if (mSortWord.exchange(sortWord, std::memory_order_acq_rel) != sortWord)
     mChanges.fetch_add(1);

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace ostrilon {
 
@@ -33,15 +34,27 @@ public:
   // Counts every change of the list: its notes or their order.
   uint64_t ChangeCount() const { return mChanges.load(); }
 
+  // One look at the held notes (each with its arrival), for a caller that
+  // reads or sorts the list several times over without the notes changing in
+  // between (a round of rebuilds).
+  struct Snapshot
+  {
+    // Held notes in ascending note order with their arrival numbers.
+    std::array<std::pair<uint64_t, int32_t>, kNoteCount> mNotes;
+    int mCount = 0;
+    uint64_t mNewest = 0;
+  };
+  void TakeSnapshot(Snapshot& snapshot) const;
+
   // Writes the list into out and returns how many notes it holds.
   int Read(List& out) const;
+  int Read(const Snapshot& snapshot, List& out) const;
   // Sorts the whole list (ascending, or descending) and returns it like Read.
   // Callers serialise sorts (the engine calls it under its pattern mutex).
   int Sort(bool descending, List& out);
+  int Sort(bool descending, const Snapshot& snapshot, List& out);
 
 private:
-  struct Snapshot;
-  void TakeSnapshot(Snapshot& snapshot) const;
 
   std::array<std::atomic<uint64_t>, kNoteCount> mArrival{};
   std::atomic<uint64_t> mLastArrival{0};

@@ -57,6 +57,16 @@ public:
   // Queues the events of one step at the given offset.
   void EmitStep(int32_t step, int32_t offset) OSTRILON_NONBLOCKING;
 
+  // How many of the coming samples TickLane would only count: no step to
+  // evaluate, no note to release, no new pattern or rate to take up. A lane
+  // that is not armed and sounds nothing shows nothing of its ticks, and one
+  // without a pattern does not even count them: both are quiet for good
+  // (kQuietForGood) until a new pattern is published or the lane is armed.
+  int64_t QuietSamples() const OSTRILON_NONBLOCKING;
+  // Stands for count calls of TickLane that QuietSamples said would only count.
+  void SkipQuietSamples(int64_t count) OSTRILON_NONBLOCKING;
+  static constexpr int64_t kQuietForGood = std::numeric_limits<int64_t>::max();
+
   MidiQueue& GetOutputQueue() { return mOutputQueue; }
   const MidiQueue& GetOutputQueue() const { return mOutputQueue; }
 
@@ -147,6 +157,25 @@ inline void SequencerLane::TickLane(int32_t offset) OSTRILON_NONBLOCKING
   if (mTick < mNextEventTick && mStepsPerBeat.load(std::memory_order_relaxed) == mClockStepsPerBeat) [[likely]]
     return;
   TickSlowly(offset);
+}
+
+inline int64_t SequencerLane::QuietSamples() const OSTRILON_NONBLOCKING
+{
+  if (mPublished.load(std::memory_order_acquire) != mReadingIndex)
+    return 0;
+  if (mPatterns[static_cast<size_t>(mReadingIndex)].GetPatternLength() <= 0)
+    return kQuietForGood;
+  if (mStepsPerBeat.load(std::memory_order_relaxed) != mClockStepsPerBeat)
+    return 0;
+  if (mSoundingCount == 0 && !mArmed.load(std::memory_order_relaxed))
+    return kQuietForGood;
+  return mNextEventTick > mTick ? mNextEventTick - mTick - 1 : 0;
+}
+
+inline void SequencerLane::SkipQuietSamples(int64_t count) OSTRILON_NONBLOCKING
+{
+  if (mPatterns[static_cast<size_t>(mReadingIndex)].GetPatternLength() > 0)
+    mTick += count;
 }
 
 } // namespace ostrilon

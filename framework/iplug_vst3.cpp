@@ -373,6 +373,43 @@ tresult IPlugVST3::process(ProcessData& data) OSTRILON_NONBLOCKING
   });
 }
 
+namespace {
+
+// Converts one channel to the host's 32-bit samples; true when every sample
+// is zero (of either sign). Four samples at a time, as this runs every block.
+bool ConvertToFloat(const double* in, float* out, int frames) OSTRILON_NONBLOCKING
+{
+  using Double2 = double __attribute__((vector_size(16)));
+  using Float4 = float __attribute__((vector_size(16)));
+  using Bits4 = uint32_t __attribute__((vector_size(16)));
+  Bits4 magnitudes = {0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= frames; i += 4)
+  {
+    Double2 low;
+    Double2 high;
+    std::memcpy(&low, in + i, sizeof low);
+    std::memcpy(&high, in + i + 2, sizeof high);
+    const Float4 converted = {static_cast<float>(low[0]), static_cast<float>(low[1]), static_cast<float>(high[0]),
+                              static_cast<float>(high[1])};
+    std::memcpy(out + i, &converted, sizeof converted);
+    Bits4 bits;
+    std::memcpy(&bits, &converted, sizeof bits);
+    magnitudes |= bits & 0x7FFFFFFFu;
+  }
+  uint32_t any = magnitudes[0] | magnitudes[1] | magnitudes[2] | magnitudes[3];
+  for (; i < frames; ++i)
+  {
+    out[i] = static_cast<float>(in[i]);
+    uint32_t bits;
+    std::memcpy(&bits, &out[i], sizeof bits);
+    any |= bits & 0x7FFFFFFFu;
+  }
+  return any == 0;
+}
+
+} // namespace
+
 void IPlugVST3::WriteOutputs(ProcessData& data, int frames, bool rendered) OSTRILON_NONBLOCKING
 {
   if (frames <= 0 || !data.outputs || data.numOutputs <= 0)
@@ -397,11 +434,10 @@ void IPlugVST3::WriteOutputs(ProcessData& data, int frames, bool rendered) OSTRI
       if (!out)
         continue;
       const bool fromPlugin = rendered && bus == 0 && static_cast<size_t>(channel) < mScratch.size();
-      for (int i = 0; i < frames; ++i)
-      {
-        out[i] = fromPlugin ? static_cast<float>(mScratch[static_cast<size_t>(channel)][static_cast<size_t>(i)]) : 0.0f;
-        silent = silent && out[i] == 0.0f;
-      }
+      if (fromPlugin)
+        silent = ConvertToFloat(mScratch[static_cast<size_t>(channel)].data(), out, frames) && silent;
+      else
+        std::fill(out, out + frames, 0.0f);
     }
     buffers.silenceFlags = silent ? SilenceFlagsFor(buffers.numChannels) : 0;
   }

@@ -1,6 +1,7 @@
 #include "plugin/vaskor_ostrilon.h"
 
 #include "engine/block_preparation.h"
+#include "engine/lane_sample_loop.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,22 +51,11 @@ void VaskorOstrilon::RenderBlock(double** inputs, double** outputs, int frames) 
 
 void VaskorOstrilon::RenderSamples(int32_t from, int32_t to, bool hasClock, int32_t outputLane) OSTRILON_NONBLOCKING
 {
-  // Every lane, every sample: LFO, modulation, clock tick and drain.
-  for (int32_t offset = from; offset < to; ++offset)
-  {
-    for (int lane = 0; lane < kLaneCount; ++lane)
-    {
-      LFO& lfo = mLfo[static_cast<size_t>(lane)];
-      const int32_t phase = AdvanceLfoPhase(lfo);
-      mEngine.SetLaneModulation(lane, lfo.ValueAtPhase(phase) * mLfoAmount[static_cast<size_t>(lane)].load());
-
-      // Without a clock every lane is stopped and its position means nothing;
-      // only what stopping queued is drained.
-      if (hasClock)
-        mEngine.GetLane(lane).TickLane(offset);
-      DrainLane(lane, outputLane == 0 || outputLane == lane + 1);
-    }
-  }
+  // Without a clock every lane is stopped and its position means nothing;
+  // only what stopping queued is drained.
+  RenderLaneSamples(mEngine, mLfo, mLfoAmount, from, to, hasClock, [this, outputLane](int lane) OSTRILON_NONBLOCKING {
+    DrainLane(lane, outputLane == 0 || outputLane == lane + 1);
+  });
 }
 
 void VaskorOstrilon::ReleaseOutputLane(int32_t outputLane) OSTRILON_NONBLOCKING

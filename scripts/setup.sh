@@ -24,7 +24,7 @@ command -v npm >/dev/null || packages+=(npm)
 # test), Xvfb (the editor window's check on a virtual display), and for the
 # Windows build the MinGW-w64 cross compiler, GoogleTest's sources and wine64.
 [ "$purpose" != all ] || packages+=(ccache libgtest-dev clang-22 libclang-rt-22-dev ardour xvfb
-  g++-mingw-w64-x86-64-posix googletest wine64)
+  g++-mingw-w64-x86-64-posix googletest wine64 valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

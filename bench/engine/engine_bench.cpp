@@ -1,15 +1,18 @@
-// Drives the 16 lanes the way block rendering does (per sample: LFO value,
-// modulation, tick, drain of the lane queue) at 48 kHz in 512-sample blocks, and
-// prints how fast that runs against a floor loop that only does the
-// irreducible per-sample work (the LFO recurrence and a position step per lane).
+// Drives the 16 lanes the way block rendering does (the sample loop of
+// RenderLaneSamples: the LFOs every sample, each lane at its events, the drain
+// of its queue) at 48 kHz in 512-sample blocks, and prints how fast that runs
+// against a floor loop that only does the per-sample work that remains with
+// every lane off (the LFO recurrence of the 16 lanes).
 // Also times the rebuild of all 16 lanes that follows every MIDI input message.
 
 #include "engine/block_preparation.h"
 #include "engine/euclidean_sequencer.h"
+#include "engine/lane_sample_loop.h"
 #include "engine/lfo.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -36,7 +39,7 @@ struct Rig
 {
   EuclideanSequencer mEngine;
   std::array<LFO, kLaneCount> mLfos;
-  std::array<double, kLaneCount> mLfoAmount{};
+  std::array<std::atomic<double>, kLaneCount> mLfoAmount{};
   int64_t mSample = 0;
   long mMessages = 0;
   long mChecksum = 0;
@@ -77,7 +80,7 @@ struct Rig
       mEngine.SetBeats(lane, 16);
       mEngine.SetMode(lane, ModeChord);
       mEngine.SetSequenceOn(lane, true);
-      mLfoAmount[static_cast<size_t>(lane)] = 1.0;
+      mLfoAmount[static_cast<size_t>(lane)].store(1.0);
     }
   }
 
@@ -87,37 +90,24 @@ struct Rig
     const BlockClock clock{static_cast<double>(mSample) / kSamplesPerBeat, true, kSamplesPerBeat, true};
     PrepareLanesForBlock(mEngine, clock, kBlockSize, mEngine.mSoloMask.load());
     // Sample loop.
-    for (int32_t offset = 0; offset < kBlockSize; ++offset)
-    {
-      for (int lane = 0; lane < kLaneCount; ++lane)
+    RenderLaneSamples(mEngine, mLfos, mLfoAmount, 0, kBlockSize, true, [this](int lane) {
+      MidiQueue& queue = mEngine.GetLane(lane).GetOutputQueue();
+      while (!queue.Empty())
       {
-        const auto i = static_cast<size_t>(lane);
-        LFO& lfo = mLfos[i];
-        const int32_t phase = AdvanceLfoPhase(lfo);
-        mEngine.SetLaneModulation(lane, lfo.ValueAtPhase(phase) * mLfoAmount[i]);
-        SequencerLane& target = mEngine.GetLane(lane);
-        target.TickLane(offset);
-        MidiQueue& queue = target.GetOutputQueue();
-        while (!queue.Empty())
-        {
-          ++mMessages;
-          mChecksum += queue.Peek().mData2;
-          queue.Remove();
-        }
+        ++mMessages;
+        mChecksum += queue.Peek().mData2;
+        queue.Remove();
       }
-    }
+    });
     mSample += kBlockSize;
   }
 };
 
-// Only the irreducible per-sample work: the LFO recurrence and a position step
-// per lane, with the product stored where the modulation would go.
+// Only the per-sample work that remains with every lane off: the 16 LFOs.
 struct Floor
 {
   std::array<LFO, kLaneCount> mLfos;
-  std::array<double, kLaneCount> mLfoAmount{};
-  std::array<double, kLaneCount> mPosition{};
-  std::array<double, kLaneCount> mModulation{};
+  double mChecksum = 0.0;
 
   Floor()
   {
@@ -126,31 +116,18 @@ struct Floor
       lfo.SetFrequency(10.0);
       lfo.SetSampleRate(kSampleRate);
     }
-    mLfoAmount.fill(1.0);
   }
 
   void RenderBlock()
   {
-    constexpr double increment = 1.0 / kSamplesPerBeat;
-    for (int32_t offset = 0; offset < kBlockSize; ++offset)
-    {
-      for (size_t lane = 0; lane < kLaneCount; ++lane)
-      {
-        LFO& lfo = mLfos[lane];
-        const int32_t phase = AdvanceLfoPhase(lfo);
-        mModulation[lane] = lfo.ValueAtPhase(phase) * mLfoAmount[lane];
-        mPosition[lane] += increment;
-      }
-    }
+    LaneLfoBank bank;
+    bank.Load(mLfos);
+    bank.Advance(kBlockSize);
+    bank.Store(mLfos);
+    mChecksum += bank.Value(0);
   }
 
-  double Checksum() const
-  {
-    double sum = 0.0;
-    for (size_t lane = 0; lane < kLaneCount; ++lane)
-      sum += mPosition[lane] + mModulation[lane];
-    return sum;
-  }
+  double Checksum() const { return mChecksum; }
 };
 
 struct Figures

@@ -174,6 +174,52 @@ TEST(BlockRendering, StepsAfterACountInFollowTheDownbeatAsFromBeatZero)
   }
 }
 
+// Regression: the lanes used to restart their clock at the downbeat's sample,
+// so every later step came late by the fraction of a sample between the
+// position 0 and that sample (at 22 050 Hz from -0.75 the second step sounded
+// at 11 026 instead of 11 025).
+TEST(BlockRendering, StepsAfterACountInSoundOnTheHostsGrid)
+{
+  struct Case
+  {
+    double sampleRate;
+    double tempo;
+    double start;
+  };
+  // Tempos of whole samples per beat, so that the host's grid and the lane clock agree.
+  const Case cases[] = {{22050.0, 120.0, -0.75}, {44100.0, 105.0, -2.3}, {48000.0, 150.0, -0.1}, {44100.0, 98.0, -1.37}};
+  for (const Case& c : cases)
+  {
+    for (int block : {1, 64, 512, 8192})
+    {
+      HeadlessHost::Options options;
+      options.mSampleRate = c.sampleRate;
+      options.mBlockSize = block;
+      PluginSession session(options);
+      session.Host().SetTempo(c.tempo);
+      const double samplesPerBeat = c.sampleRate * 60.0 / c.tempo;
+      session.Play(static_cast<int64_t>(-c.start * samplesPerBeat) + 4 * static_cast<int64_t>(samplesPerBeat), c.start);
+      const std::vector<TimedMidi> ons = session.NoteOns();
+      ASSERT_GE(ons.size(), 12u);
+      for (size_t i = 0; i < ons.size(); ++i)
+      {
+        // Step i of Rate 16 lies at position i / 4: the first sample at or after it.
+        const double at = (static_cast<double>(i) / 4.0 - c.start) * samplesPerBeat;
+        EXPECT_EQ(ons[i].mSample, static_cast<int64_t>(std::ceil(at - 1e-4)))
+          << "step " << i << " at " << c.sampleRate << " Hz, " << c.tempo << " BPM from " << c.start << ", blocks of " << block;
+      }
+    }
+  }
+  // The example in numbers.
+  HeadlessHost::Options options;
+  options.mSampleRate = 22050.0;
+  PluginSession session(options);
+  session.Play(12000, -0.75);
+  ASSERT_EQ(session.NoteOns().size(), 2u);
+  EXPECT_EQ(session.NoteOns()[0].mSample, 8269);
+  EXPECT_EQ(session.NoteOns()[1].mSample, 11025);
+}
+
 TEST(BlockRendering, NoLaneArmsWithoutAReportedPosition)
 {
   PluginSession unreported;
