@@ -202,11 +202,11 @@ function renderMidiLearn() {
   if (button) {
     const noteMode = selectedLaneInNoteMode();
     const learning = learnLane >= 0;
-    button.disabled = !noteMode;
+    if (button.disabled !== !noteMode) button.disabled = !noteMode;
     const text = learning ? 'Cancel' : 'Learn';
     if (button.textContent !== text) button.textContent = text;
-    button.setAttribute('aria-pressed', learning ? 'true' : 'false');
-    button.setAttribute('aria-label', learning ? `Cancel MIDI Learn for lane ${learnLane + 1}`
+    setAttributeIfChanged(button, 'aria-pressed', learning ? 'true' : 'false');
+    setAttributeIfChanged(button, 'aria-label', learning ? `Cancel MIDI Learn for lane ${learnLane + 1}`
       : `Learn Note from MIDI for lane ${selectedLane + 1}`);
     let hint = LEARN_IDLE_TOOLTIP;
     if (!noteMode) hint = LEARN_UNAVAILABLE_TOOLTIP;
