@@ -59,6 +59,9 @@ const jsReady = [];
 const rendered = [];
 const emptyRendered = [];
 let documentBytes = 0;
+// The editor's own errors (the empty page has no receivers for the plug-in's
+// calls, and each of them is an error there).
+const editorErrors = [];
 const editor = await startEditor({ testAccess: true, beforeDocument: [timing], allowPageErrors: true });
 try {
   // The editor and the empty page take turns, so that both see the same
@@ -66,6 +69,7 @@ try {
   for (let i = 0; i < 2 * loads; i++) {
     const empty = i % 2 === 1;
     editor.options.document = empty ? emptyPage(documentBytes) : undefined;
+    const errorsBefore = editor.pageErrors.length;
     const page = await editor.open();
     if (!empty && documentBytes === 0) {
       const load = editor.records('load').pop();
@@ -82,6 +86,7 @@ try {
       if (t.rendered !== null) rendered.push(t.rendered - t.start);
     }
     await editor.close();
+    if (!empty) editorErrors.push(...editor.pageErrors.slice(errorsBefore));
   }
 } finally {
   await editor.stop({ quiet: true });
@@ -96,4 +101,4 @@ console.log(`empty page of the same size, load to render:    ${figure(emptyRende
 if (rendered.length && emptyRendered.length) {
   console.log(`editor / empty page:                            ${(median(rendered) / median(emptyRendered)).toFixed(2)}`);
 }
-if (editor.pageErrors.length) console.log(`page errors: ${editor.pageErrors.length} (first: ${editor.pageErrors[0]})`);
+if (editorErrors.length) console.log(`editor page errors: ${editorErrors.length} (first: ${editorErrors[0]})`);
