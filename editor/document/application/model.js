@@ -230,12 +230,22 @@ function activateEditor() {
   setHelpText('Select a lane to edit its pattern. Toggle On / Off to enable its MIDI output.');
 }
 
+// A message that validatingSAMFD has decoded, handed to the listener that the
+// bridge layer calls with the same text while it runs: a frame of the playing
+// host is decoded once here instead of twice.
+let decodedMessage = null;
+
 // The page-wide SAMFD: a parameter table is checked whole before anything of
 // it is used; every other message goes straight to the bridge layer.
 function validatingSAMFD(msgTag, size, text) {
   const data = decodeMessage(text);
   if (!data || data.id !== 'params') {
-    bridgeSAMFD(msgTag, size, text);
+    decodedMessage = { text, data };
+    try {
+      bridgeSAMFD(msgTag, size, text);
+    } finally {
+      decodedMessage = null;
+    }
     return;
   }
   if (!isValidParamTable(data, !parametersReady)) return;
@@ -292,7 +302,9 @@ function sameFrames(a, b) {
 // Messages from the plug-in, after the bridge layer.
 function onArbitraryMessage(event) {
   const detail = event.detail || {};
-  const data = decodeMessage(detail.value);
+  const handed = decodedMessage;
+  decodedMessage = null;
+  const data = handed && handed.text === detail.value ? handed.data : decodeMessage(detail.value);
   if (!data) return;
   if (detail.tag === -2) {
     callPart('applyPluginInfo', data);
