@@ -13,22 +13,80 @@
 // difference across all the updates of a kind (each one drawn before the
 // next), divided by their number. The main thread's CPU time is printed beside
 // it: on a busy machine the task time also counts the time the thread waited
-// for a core. Targets: a frame under 2 ms, a table under 20 ms.
+// for a core. Targets: a frame under 2 ms, a table under 20 ms. Beside them,
+// measured the same way in the same run: a bare page in the same browser
+// whose one box changes colour at every update, the browser's own cost of
+// drawing a frame on this machine (the editor draws only the frames in which
+// a playing step moved).
 //
 //   node bench/editor/page_updates_bench.mjs [--short]
 //
 // The host and Chromium are found as the browser suite finds them (the plain
 // build's ostrilon-host, or OSTRILON_HOST; OSTRILON_CHROMIUM).
 import os from 'node:os';
+// The editor's own copy of the browser driver (the harness uses it too).
+import { chromium } from '../../editor/node_modules/playwright-core/index.mjs';
 import { startEditor } from '../../editor/tests/browser/harness/editor_relay.mjs';
+import { chromiumPath } from '../../editor/tests/browser/harness/paths.mjs';
 
 const short = process.argv.includes('--short');
 const frameCount = short ? 40 : 100;
 const tableRuns = short ? 5 : 20;
 
+// The page-side sender of the updates: each update a list of scripts, sent
+// `period` ms apart; resolves once the last one has been drawn (the frame
+// after the one that drew it has begun).
+const installSender = () => {
+  window.__sendUpdates = (updates, period) => new Promise((resolve) => {
+    let next = 0;
+    const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+    const send = () => {
+      for (const script of updates[next++]) (0, eval)(script); // eslint-disable-line no-eval
+      if (next === updates.length) drawn();
+      else setTimeout(send, period);
+    };
+    send();
+  });
+};
+
+// The page's main-thread cost of `updates`, per update, from Chromium's own
+// metrics (cdp: a DevTools protocol session of the page).
+async function measure(page, cdp, updates, period) {
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
+    .map(({ name, value }) => [name, value]));
+  const before = await metrics();
+  await page.evaluate(([u, p]) => window.__sendUpdates(u, p), [updates, period]);
+  const after = await metrics();
+  const per = (name, unit = 1000) => ((after[name] - before[name]) * unit) / updates.length;
+  return {
+    script: per('ScriptDuration'), style: per('RecalcStyleDuration'), layout: per('LayoutDuration'),
+    task: per('TaskDuration') - per('DevToolsCommandDuration'), cpu: per('ThreadTime'),
+    layouts: per('LayoutCount', 1), styles: per('RecalcStyleCount', 1),
+  };
+}
+
+// A page of one box in a browser started as the editor's is.
+async function bareFrame(count) {
+  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--headless'] });
+  try {
+    const page = await browser.newPage({ viewport: { width: 800, height: 656 } });
+    await page.setContent('<style>#box { width: 20px; height: 20px; } #box.on { background: #fc4; }</style><div id="box"></div>');
+    await page.evaluate(installSender);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const updates = Array.from({ length: count }, () => ["document.getElementById('box').classList.toggle('on')"]);
+    await measure(page, cdp, updates, 50);
+    return await measure(page, cdp, updates, 50);
+  } finally {
+    await browser.close();
+  }
+}
+
 const decode = (script) => JSON.parse(Buffer.from(/"([^"]*)"\)$/.exec(script)[1], 'base64').toString('utf8'));
 
 const editor = await startEditor();
+let stopped = false;
 try {
   const page = await editor.open();
   const scripts = () => editor.records('evaluate').map((event) => event.script);
@@ -49,42 +107,18 @@ try {
   const playing = frames.filter((f) => decode(f).lanes.every((lane) => lane.playing)).length;
   const steps = new Set(frames.map((f) => decode(f).lanes[0].current)).size;
 
-  // Sends the updates one after the other, each as a script of its own (as the
-  // plug-in's page calls are), `period` ms apart, and resolves once the last
-  // one has been drawn (the frame after the one that drew it has begun).
-  await page.evaluate(() => {
-    window.__sendUpdates = (updates, period) => new Promise((resolve) => {
-      let next = 0;
-      const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
-      const send = () => {
-        for (const script of updates[next++]) (0, eval)(script); // eslint-disable-line no-eval
-        if (next === updates.length) drawn();
-        else setTimeout(send, period);
-      };
-      send();
-    });
-  });
+  await page.evaluate(installSender);
   const cdp = await editor.context.newCDPSession(page);
   await cdp.send('Performance.enable');
-  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
-    .map(({ name, value }) => [name, value]));
-  // The page's main-thread cost of `updates` (each a list of scripts), per update.
-  const measure = async (updates, period) => {
-    const before = await metrics();
-    await page.evaluate(([u, p]) => window.__sendUpdates(u, p), [updates, period]);
-    const after = await metrics();
-    const per = (name, unit = 1000) => ((after[name] - before[name]) * unit) / updates.length;
-    const task = per('TaskDuration') - per('DevToolsCommandDuration');
-    return {
-      script: per('ScriptDuration'), style: per('RecalcStyleDuration'), layout: per('LayoutDuration'),
-      task, cpu: per('ThreadTime'), layouts: per('LayoutCount', 1), styles: per('RecalcStyleCount', 1),
-    };
-  };
+  const moved = frames.filter((f, i) => i > 0 && decode(f).lanes.some((lane, l) => lane.current !== decode(frames[i - 1]).lanes[l].current)).length;
   // Steady state first: the frames once, unmeasured.
-  await measure(frames.map((f) => [f]), 50);
-  const frame = await measure(frames.map((f) => [f]), 50);
-  const tableFigure = await measure(Array.from({ length: tableRuns }, () => [table]), 50);
-  const valuesFigure = await measure(Array.from({ length: tableRuns }, () => values), 50);
+  await measure(page, cdp, frames.map((f) => [f]), 50);
+  const frame = await measure(page, cdp, frames.map((f) => [f]), 50);
+  const tableFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => [table]), 50);
+  const valuesFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => values), 50);
+  await editor.stop();
+  stopped = true;
+  const bare = await bareFrame(frames.length);
 
   const ms = (v) => `${v.toFixed(3)} ms`;
   const line = (name, f, target) => {
@@ -99,6 +133,8 @@ try {
   line('one sequencer frame, 16 playing lanes', frame, ' (target < 2 ms)');
   line('parameter table of 354 values        ', tableFigure, ' (target < 20 ms)');
   line('354 single values (SPVFD)            ', valuesFigure, '');
+  console.log(`  the playing steps moved in ${moved} of ${frames.length - 1} frames; a bare page drawing one changed box ` +
+    `per update: main thread ${ms(bare.task)} (CPU ${ms(bare.cpu)})`);
 } finally {
-  await editor.stop();
+  if (!stopped) await editor.stop();
 }
