@@ -6,7 +6,7 @@
 // playing; its page calls are recorded, then sent again to the page at the
 // plug-in's own pace and drawn by the browser as it draws them for the user:
 //   - sequencer frames of 16 playing lanes, 20 a second (100 successive frames
-//     of the playing host, so the playing steps move);
+//     of the playing host, 40 with --short, so the playing steps move);
 //   - the parameter table of 354 values (sent at every opening);
 //   - the 354 single values that follow it.
 // Each figure is the page's main-thread time per update, in ms: the metrics'
@@ -14,8 +14,8 @@
 // next), divided by their number. The main thread's CPU time is printed beside
 // it: on a busy machine the task time also counts the time the thread waited
 // for a core. Targets: a frame under 2 ms, a table under 20 ms. Beside them,
-// measured the same way in the same run: a bare page in the same browser
-// whose one box changes colour at every update, the browser's own cost of
+// measured the same way in the same run: a bare page, in the same browser
+// program started the same way, whose one box changes colour at every update, the browser's own cost of
 // drawing a frame on this machine (the editor draws only the frames in which
 // a playing step moved).
 //
