@@ -1,82 +1,140 @@
-// The editor page's cost of what the plug-in sends it most, measured on the
-// plug-in's own page calls: the plug-in runs in the relay host with all 16
-// lanes on and the host playing, and the page calls it sends are recorded,
-// then evaluated again in the page, each timed from the call to the end of the
-// render it causes:
-//   - one sequencer frame of 16 playing lanes (sent 20 times a second; 100
-//     successive frames of the playing host, so the playing steps move);
+// The editor page's main-thread cost of what the plug-in sends it most,
+// measured with Chromium's own performance metrics (the DevTools protocol's
+// Performance.getMetrics): script, style recalculation and layout, and the
+// whole main-thread task time, which adds paint and the rest of each frame's
+// work. The plug-in runs in the relay host with all 16 lanes on and the host
+// playing; its page calls are recorded, then sent again to the page at the
+// plug-in's own pace and drawn by the browser as it draws them for the user:
+//   - sequencer frames of 16 playing lanes, 20 a second (100 successive frames
+//     of the playing host, 40 with --short, so the playing steps move);
 //   - the parameter table of 354 values (sent at every opening);
 //   - the 354 single values that follow it.
-// Each figure is the median of its runs, in ms. Targets: a frame under 2 ms, a
-// table under 20 ms.
+// Each figure is the page's main-thread time per update, in ms: the metrics'
+// difference across all the updates of a kind (each one drawn before the
+// next), divided by their number. The main thread's CPU time is printed beside
+// it: on a busy machine the task time also counts the time the thread waited
+// for a core. Targets: a frame under 2 ms, a table under 20 ms. Beside them,
+// measured the same way in the same run: a bare page, in the same browser
+// program started the same way, whose one box changes colour at every update, the browser's own cost of
+// drawing a frame on this machine (the editor draws only the frames in which
+// a playing step moved).
 //
 //   node bench/editor/page_updates_bench.mjs [--short]
 //
 // The host and Chromium are found as the browser suite finds them (the plain
 // build's ostrilon-host, or OSTRILON_HOST; OSTRILON_CHROMIUM).
+import os from 'node:os';
+// The editor's own copy of the browser driver (the harness uses it too).
+import { chromium } from '../../editor/node_modules/playwright-core/index.mjs';
 import { startEditor } from '../../editor/tests/browser/harness/editor_relay.mjs';
+import { chromiumPath } from '../../editor/tests/browser/harness/paths.mjs';
 
-const runs = process.argv.includes('--short') ? 20 : 100;
+const short = process.argv.includes('--short');
+const frameCount = short ? 40 : 100;
+const tableRuns = short ? 5 : 20;
+
+// The page-side sender of the updates: each update a list of scripts, sent
+// `period` ms apart; resolves once the last one has been drawn (the frame
+// after the one that drew it has begun).
+const installSender = () => {
+  window.__sendUpdates = (updates, period) => new Promise((resolve) => {
+    let next = 0;
+    const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+    const send = () => {
+      for (const script of updates[next++]) (0, eval)(script); // eslint-disable-line no-eval
+      if (next === updates.length) drawn();
+      else setTimeout(send, period);
+    };
+    send();
+  });
+};
+
+// The page's main-thread cost of `updates`, per update, from Chromium's own
+// metrics (cdp: a DevTools protocol session of the page).
+async function measure(page, cdp, updates, period) {
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
+    .map(({ name, value }) => [name, value]));
+  const before = await metrics();
+  await page.evaluate(([u, p]) => window.__sendUpdates(u, p), [updates, period]);
+  const after = await metrics();
+  const per = (name, unit = 1000) => ((after[name] - before[name]) * unit) / updates.length;
+  return {
+    script: per('ScriptDuration'), style: per('RecalcStyleDuration'), layout: per('LayoutDuration'),
+    task: per('TaskDuration') - per('DevToolsCommandDuration'), cpu: per('ThreadTime'),
+    layouts: per('LayoutCount', 1), styles: per('RecalcStyleCount', 1),
+  };
+}
+
+// A page of one box in a browser started as the editor's is.
+async function bareFrame(count) {
+  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--headless'] });
+  try {
+    const page = await browser.newPage({ viewport: { width: 800, height: 656 } });
+    await page.setContent('<style>#box { width: 20px; height: 20px; } #box.on { background: #fc4; }</style><div id="box"></div>');
+    await page.evaluate(installSender);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const updates = Array.from({ length: count }, () => ["document.getElementById('box').classList.toggle('on')"]);
+    await measure(page, cdp, updates, 50);
+    return await measure(page, cdp, updates, 50);
+  } finally {
+    await browser.close();
+  }
+}
+
+const decode = (script) => JSON.parse(Buffer.from(/"([^"]*)"\)$/.exec(script)[1], 'base64').toString('utf8'));
 
 const editor = await startEditor();
+let stopped = false;
 try {
-  await editor.context.addInitScript(() => {
-    window.__OSTRILON_TEST__ = true;
-  });
   const page = await editor.open();
   const scripts = () => editor.records('evaluate').map((event) => event.script);
   const openingCalls = scripts();
-  const table = openingCalls.filter((s) => s.startsWith('SAMFD(-1,')).find((s) => {
-    const data = JSON.parse(Buffer.from(/"([^"]*)"\)$/.exec(s)[1], 'base64').toString('utf8'));
-    return data.id === 'params' && 'value' in data.params[0];
-  });
+  const table = openingCalls.filter((s) => s.startsWith('SAMFD(-1,'))
+    .find((s) => { const data = decode(s); return data.id === 'params' && 'value' in data.params[0]; });
   const values = openingCalls.filter((s) => s.startsWith('SPVFD(')).slice(-354);
 
   for (let lane = 1; lane < 16; lane++) await editor.setParam({ id: lane * 12 + 11, plain: 1 });
   await editor.transport({ playing: true, tempo: 120, position: 0 });
   editor.clearRecords();
-  for (let i = 0; i < runs; i++) {
+  for (let i = 0; i < frameCount; i++) {
     await editor.render({ samples: 2400 }); // 50 ms at 48 kHz
     await editor.tick(1);
   }
-  const frames = scripts().filter((s) => s.startsWith('SAMFD(-1,') &&
-    JSON.parse(Buffer.from(/"([^"]*)"\)$/.exec(s)[1], 'base64').toString('utf8')).id === 'sequencer');
-  if (frames.length < runs || !table || values.length !== 354) throw new Error('the plug-in did not send what is measured');
+  const frames = scripts().filter((s) => s.startsWith('SAMFD(-1,') && decode(s).id === 'sequencer');
+  if (frames.length < frameCount || !table || values.length !== 354) throw new Error('the plug-in did not send what is measured');
+  const playing = frames.filter((f) => decode(f).lanes.every((lane) => lane.playing)).length;
+  const steps = new Set(frames.map((f) => decode(f).lanes[0].current)).size;
 
-  const figures = await page.evaluate(({ frames, table, values, runs }) => {
-    const model = window.__ostrilonModel;
-    const evaluate = (script) => (0, eval)(script); // eslint-disable-line no-eval
-    const median = (times) => {
-      const sorted = [...times].sort((a, b) => a - b);
-      return (sorted[(sorted.length - 1) >> 1] + sorted[sorted.length >> 1]) / 2;
-    };
-    // The page's clock counts in steps of 0.1 ms, so a frame is timed ten
-    // frames at a time (ten successive ones, each rendered) and the run's
-    // figure is a tenth of that.
-    const measure = (apply, batch = 1) => {
-      const times = [];
-      for (let i = 0; i < runs; i++) {
-        const start = performance.now();
-        for (let k = 0; k < batch; k++) {
-          apply(i * batch + k);
-          model.renderNow();
-        }
-        times.push((performance.now() - start) / batch);
-      }
-      return median(times);
-    };
-    return {
-      frame: measure((i) => evaluate(frames[i % frames.length]), 10),
-      table: measure(() => evaluate(table)),
-      values: measure(() => values.forEach(evaluate)),
-      playing: frames.filter((f) => JSON.parse(IPlugDecodeText(/"([^"]*)"\)$/.exec(f)[1])).lanes
-        .every((lane) => lane.playing)).length,
-    };
-  }, { frames: frames.slice(0, runs), table, values, runs });
-  console.log(`Editor page, median of ${runs} runs (${figures.playing} frames with all 16 lanes playing):`);
-  console.log(`  one sequencer frame, 16 playing lanes: ${figures.frame.toFixed(3)} ms (target < 2 ms)`);
-  console.log(`  parameter table of 354 values:         ${figures.table.toFixed(3)} ms (target < 20 ms)`);
-  console.log(`  354 single values (SPVFD):             ${figures.values.toFixed(3)} ms`);
-} finally {
+  await page.evaluate(installSender);
+  const cdp = await editor.context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const moved = frames.filter((f, i) => i > 0 && decode(f).lanes.some((lane, l) => lane.current !== decode(frames[i - 1]).lanes[l].current)).length;
+  // Steady state first: the frames once, unmeasured.
+  await measure(page, cdp, frames.map((f) => [f]), 50);
+  const frame = await measure(page, cdp, frames.map((f) => [f]), 50);
+  const tableFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => [table]), 50);
+  const valuesFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => values), 50);
   await editor.stop();
+  stopped = true;
+  const bare = await bareFrame(frames.length);
+
+  const ms = (v) => `${v.toFixed(3)} ms`;
+  const line = (name, f, target) => {
+    console.log(`  ${name}: main thread ${ms(f.task)} (CPU ${ms(f.cpu)})${target}`);
+    console.log(`      script ${ms(f.script)}, style ${ms(f.style)}, layout ${ms(f.layout)}, ` +
+      `paint and the rest ${ms(Math.max(0, f.task - f.script - f.style - f.layout))}; ` +
+      `${f.layouts.toFixed(2)} layouts, ${f.styles.toFixed(2)} style recalculations`);
+  };
+  const load = os.loadavg().map((v) => v.toFixed(1)).join(' ');
+  console.log(`Editor page, per update (${frames.length} frames at 20 a second, ${playing} with all 16 lanes ` +
+    `playing, ${steps} playing steps; ${tableRuns} runs of the others; load average ${load} on ${os.cpus().length} cores):`);
+  line('one sequencer frame, 16 playing lanes', frame, ' (target < 2 ms)');
+  line('parameter table of 354 values        ', tableFigure, ' (target < 20 ms)');
+  line('354 single values (SPVFD)            ', valuesFigure, '');
+  console.log(`  the playing steps moved in ${moved} of ${frames.length - 1} frames; a bare page drawing one changed box ` +
+    `per update: main thread ${ms(bare.task)} (CPU ${ms(bare.cpu)})`);
+} finally {
+  if (!stopped) await editor.stop();
 }

@@ -76,10 +76,10 @@ function setTooltip(element, text) {
 function applyTooltipVisibility(on) {
   tooltipsOn = Boolean(on);
   for (const element of document.querySelectorAll('[title]')) {
-    element.setAttribute('data-tooltip', element.getAttribute('title'));
+    setAttributeIfChanged(element, 'data-tooltip', element.getAttribute('title'));
   }
   for (const element of document.querySelectorAll('[data-tooltip]')) {
-    if (tooltipsOn) element.setAttribute('title', element.getAttribute('data-tooltip'));
+    if (tooltipsOn) setAttributeIfChanged(element, 'title', element.getAttribute('data-tooltip'));
     else element.removeAttribute('title');
   }
   const toggle = byId('tooltips-toggle');
@@ -108,8 +108,9 @@ function applyTheme() {
   const prefersLight = Boolean(systemLightQuery && systemLightQuery.matches);
   const resolved = resolveTheme(uiTheme, prefersLight);
   const root = document.documentElement;
-  root.setAttribute('data-theme', resolved);
-  root.setAttribute('data-bs-theme', resolved);
+  // Written only when they change: each write restyles the whole page.
+  setAttributeIfChanged(root, 'data-theme', resolved);
+  setAttributeIfChanged(root, 'data-bs-theme', resolved);
   const select = byId('theme-select');
   if (select && select.value !== uiTheme) select.value = uiTheme;
 }
@@ -202,11 +203,11 @@ function renderMidiLearn() {
   if (button) {
     const noteMode = selectedLaneInNoteMode();
     const learning = learnLane >= 0;
-    button.disabled = !noteMode;
+    if (button.disabled !== !noteMode) button.disabled = !noteMode;
     const text = learning ? 'Cancel' : 'Learn';
     if (button.textContent !== text) button.textContent = text;
-    button.setAttribute('aria-pressed', learning ? 'true' : 'false');
-    button.setAttribute('aria-label', learning ? `Cancel MIDI Learn for lane ${learnLane + 1}`
+    setAttributeIfChanged(button, 'aria-pressed', learning ? 'true' : 'false');
+    setAttributeIfChanged(button, 'aria-label', learning ? `Cancel MIDI Learn for lane ${learnLane + 1}`
       : `Learn Note from MIDI for lane ${selectedLane + 1}`);
     let hint = LEARN_IDLE_TOOLTIP;
     if (!noteMode) hint = LEARN_UNAVAILABLE_TOOLTIP;
@@ -496,8 +497,10 @@ function setupDialogs() {
 function resize() {
   const height = editorCanvasHeight(standalone);
   scale = fitScale(window.innerWidth, window.innerHeight, height);
-  document.body.style.setProperty('--editor-height', `${height}px`);
-  document.body.style.setProperty('--ui-scale', String(scale));
+  // Written only when they change: each write restyles the whole page.
+  const style = document.body.style;
+  if (style.getPropertyValue('--editor-height') !== `${height}px`) style.setProperty('--editor-height', `${height}px`);
+  if (style.getPropertyValue('--ui-scale') !== String(scale)) style.setProperty('--ui-scale', String(scale));
 }
 
 function requestEditorSize(uiScale) {

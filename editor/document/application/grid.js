@@ -5,7 +5,8 @@
 // setCustomPattern.
 
 // Per lane: {tab, row, stepRow, cells, toggle, solo, toggleControl,
-// soloControl, hiddenControls, signature}.
+// soloControl, hiddenControls, head (what its tab and switches show),
+// signature, playing (the cell marked as playing, -1 for none)}.
 const laneRows = [];
 // {lane, values (offset → plain value), stored, custom, accents} or null.
 let laneClipboard = null;
@@ -126,7 +127,8 @@ function buildLaneRows() {
       solos.append(makeElement('input', { type: 'hidden', id: `pattern-param-${id}` }));
       return new OstrilonParameterControl(`pattern-param-${id}`, meta[id], values[id], schedule);
     });
-    laneRows.push({ tab, row, stepRow, cells: [], toggle, solo, toggleControl, soloControl, hiddenControls, signature: '' });
+    laneRows.push({ tab, row, stepRow, cells: [], toggle, solo, toggleControl, soloControl, hiddenControls, head: '',
+      signature: '', playing: -1 });
   }
 }
 
@@ -286,7 +288,7 @@ function renderPatternView() {
 
   const paste = gridElement('paste-lane');
   const pasteTip = laneClipboard ? `Paste lane ${laneClipboard.lane + 1} into lane ${n}` : 'Copy a lane first.';
-  paste.disabled = !laneClipboard;
+  if (paste.disabled !== !laneClipboard) paste.disabled = !laneClipboard;
   setTooltip(gridElement('paste-lane-tooltip'), pasteTip);
   setTooltip(paste, laneClipboard ? pasteTip : '');
   setTooltip(gridElement('copy-lane'),
@@ -299,9 +301,10 @@ function renderPatternView() {
   }
   const output = Math.round(values[OUTPUT_LANE]);
   const grid = gridElement('pattern-grid');
-  grid.dataset.output = output > 0 ? 'true' : 'false';
-  grid.style.setProperty('--output-lane-index', String(Math.max(0, output - 1)));
-  gridElement('panel').setAttribute('aria-labelledby', `tab-${lane}`);
+  setAttributeIfChanged(grid, 'data-output', output > 0 ? 'true' : 'false');
+  const outputIndex = String(Math.max(0, output - 1));
+  if (grid.style.getPropertyValue('--output-lane-index') !== outputIndex) grid.style.setProperty('--output-lane-index', outputIndex);
+  setAttributeIfChanged(gridElement('panel'), 'aria-labelledby', `tab-${lane}`);
 
   laneRows.forEach((r, l) => renderLaneRow(r, l, on[l], audible[l], solo[l], output === l + 1));
 
@@ -315,8 +318,35 @@ function renderPatternView() {
 }
 
 function renderLaneRow(r, lane, on, audible, solo, isOutput) {
-  const n = lane + 1;
   const selected = lane === selectedLane;
+  const head = [selected, on, audible, solo, isOutput].join('/');
+  if (head !== r.head) {
+    r.head = head;
+    renderLaneHead(r, lane, selected, on, audible, solo, isOutput);
+  }
+
+  const steps = laneSteps(lane);
+  const mask = patternMask(lane);
+  const accents = accentMask(lane);
+  const custom = isCustomLane(lane);
+  const current = on ? laneCurrentStep(lane, audible) : -1;
+  const mode = Math.round(values[laneId(lane, P.mode)]);
+  const channel = Math.round(values[laneId(lane, P.channel)]);
+  const step = selected ? selectedStep : -1;
+  // The playing step moves on its own: a step of the playhead changes the
+  // class of two cells and nothing else of the row.
+  const signature = [steps, mask, on, audible, solo, mode, channel, selected, step, accents,
+    isOutput, custom].join('/');
+  if (signature !== r.signature) {
+    r.signature = signature;
+    renderLaneCells(r, lane, { steps, mask, accents, custom, mode, channel, on, audible, solo, step, isOutput });
+  }
+  showPlayingStep(r, current);
+}
+
+// The lane's tab, the row's state classes and its two switches.
+function renderLaneHead(r, lane, selected, on, audible, solo, isOutput) {
+  const n = lane + 1;
   setAttributeIfChanged(r.tab, 'aria-selected', selected ? 'true' : 'false');
   setAttributeIfChanged(r.tab, 'tabindex', selected ? '0' : '-1');
   r.row.classList.toggle('selected', selected);
@@ -332,23 +362,21 @@ function renderLaneRow(r, lane, on, audible, solo, isOutput) {
   setTooltip(r.solo, solo
     ? `Remove solo from lane ${n}. Off always mutes; solos are additive.`
     : `Solo lane ${n}. Off always mutes; solos are additive.`);
+}
 
-  const steps = laneSteps(lane);
-  const mask = patternMask(lane);
-  const accents = accentMask(lane);
-  const custom = isCustomLane(lane);
-  const current = on ? laneCurrentStep(lane, audible) : -1;
-  const mode = Math.round(values[laneId(lane, P.mode)]);
-  const channel = Math.round(values[laneId(lane, P.channel)]);
-  const step = selected ? selectedStep : -1;
-  const signature = [steps, mask, current, on, audible, solo, mode, channel, selected, step, accents,
-    isOutput, custom].join('/');
-  if (signature === r.signature) return;
-  r.signature = signature;
+function showPlayingStep(r, current) {
+  if (r.playing === current) return;
+  if (r.cells[r.playing]) r.cells[r.playing].classList.remove('playing');
+  if (r.cells[current]) r.cells[current].classList.add('playing');
+  r.playing = current;
+}
 
-  r.stepRow.style.gridTemplateColumns = `repeat(${steps}, minmax(0, 1fr))`;
+function renderLaneCells(r, lane, { steps, mask, accents, custom, mode, channel, on, audible, solo, step, isOutput }) {
+  const n = lane + 1;
   if (r.cells.length !== steps) {
+    r.stepRow.style.gridTemplateColumns = `repeat(${steps}, minmax(0, 1fr))`;
     r.cells = [];
+    r.playing = -1;
     for (let s = 0; s < steps; s++) {
       r.cells.push(makeElement('span', { id: `step-${lane}-${s}`, className: 'step' },
         { role: 'gridcell', 'aria-colindex': String(s + 1), 'data-step': String(s),
@@ -361,18 +389,17 @@ function renderLaneRow(r, lane, on, audible, solo, isOutput) {
     const accent = active && ((accents >>> s) & 1) === 1;
     cell.classList.toggle('active', active);
     cell.classList.toggle('accent', accent);
-    cell.classList.toggle('playing', s === current);
     cell.classList.toggle('editing', s === step);
-    if (s === step) cell.setAttribute('aria-selected', 'true');
+    if (s === step) setAttributeIfChanged(cell, 'aria-selected', 'true');
     else cell.removeAttribute('aria-selected');
     const state = stepStateText(active, ((accents >>> s) & 1) === 1 && active);
-    cell.setAttribute('aria-label', `Step ${s + 1}: ${state}`);
+    setAttributeIfChanged(cell, 'aria-label', `Step ${s + 1}: ${state}`);
     setTooltip(cell, `Lane ${n}, step ${s + 1}: ${state}. Click to toggle. Shift-click or right-click for accent.`);
   });
-  r.row.setAttribute('aria-colcount', String(steps));
-  if (step >= 0) r.row.setAttribute('aria-activedescendant', `step-${lane}-${step}`);
+  setAttributeIfChanged(r.row, 'aria-colcount', String(steps));
+  if (step >= 0) setAttributeIfChanged(r.row, 'aria-activedescendant', `step-${lane}-${step}`);
   else r.row.removeAttribute('aria-activedescendant');
   const texts = laneRowTexts({ lane, steps, mask, accents, custom, mode, channel, on, audible, solo, output: isOutput });
-  r.row.setAttribute('aria-label', texts.label);
+  setAttributeIfChanged(r.row, 'aria-label', texts.label);
   setTooltip(r.row, texts.tooltip);
 }

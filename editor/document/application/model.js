@@ -14,7 +14,8 @@
 // selectedStep, learnLane, learnRequest, standalone, scale).
 //
 // Hooks of the other parts, called when they exist:
-//   renders:   renderPatternView(), renderPanel(), renderMidiLearn()
+//   renders:   renderPatternView(), renderPanel(), renderMidiLearn(),
+//              renderStepTools(lane) (what the frames change in the panel)
 //   messages:  applyPluginInfo(data), applyMidiLearnStatus(data) (false when
 //              it ignored the answer), updatePresetList(data),
 //              applyPresetOperation(data)
@@ -85,8 +86,11 @@ function invalidateFrame(id) {
   if (lane >= 0 && lane < frames.length) frames[lane] = null;
 }
 
+// The parts present, looked up once.
+let parts = null;
+
 function callPart(name, ...args) {
-  const part = {
+  if (!parts) parts = {
     renderPatternView: typeof renderPatternView === 'function' ? renderPatternView : null,
     renderPanel: typeof renderPanel === 'function' ? renderPanel : null,
     renderMidiLearn: typeof renderMidiLearn === 'function' ? renderMidiLearn : null,
@@ -98,7 +102,9 @@ function callPart(name, ...args) {
     resetFields: typeof resetFields === 'function' ? resetFields : null,
     clearFieldErrorForHostValue: typeof clearFieldErrorForHostValue === 'function' ? clearFieldErrorForHostValue : null,
     cancelLearn: typeof cancelLearn === 'function' ? cancelLearn : null,
-  }[name];
+    renderStepTools: typeof renderStepTools === 'function' ? renderStepTools : null,
+  };
+  const part = parts[name];
   return part ? part(...args) : undefined;
 }
 
@@ -162,19 +168,39 @@ function setCustomPattern(lane, mask, custom) {
 // Rendering -----------------------------------------------------------------
 
 let renderRequest = 0;
+// What the next render draws: everything, or only what the plug-in's
+// sequencer frames show (the grid and the selected step's state), which is
+// all that changes 20 times a second while the host plays.
+let renderAll = false;
 
 function schedule() {
+  renderAll = true;
+  requestRender();
+}
+
+function scheduleFrames() {
+  requestRender();
+}
+
+function requestRender() {
   if (renderRequest) return;
   renderRequest = requestAnimationFrame(() => {
     renderRequest = 0;
-    render();
+    if (renderAll) render();
+    else renderFrames();
   });
 }
 
 function render() {
+  renderAll = false;
   callPart('renderPatternView');
   callPart('renderPanel');
   callPart('renderMidiLearn');
+}
+
+function renderFrames() {
+  callPart('renderPatternView');
+  callPart('renderStepTools', selectedLane);
 }
 
 // The help line of the footer.
@@ -204,12 +230,22 @@ function activateEditor() {
   setHelpText('Select a lane to edit its pattern. Toggle On / Off to enable its MIDI output.');
 }
 
+// A message that validatingSAMFD has decoded, handed to the listener that the
+// bridge layer calls with the same text while it runs: a frame of the playing
+// host is decoded once here instead of twice.
+let decodedMessage = null;
+
 // The page-wide SAMFD: a parameter table is checked whole before anything of
 // it is used; every other message goes straight to the bridge layer.
 function validatingSAMFD(msgTag, size, text) {
   const data = decodeMessage(text);
   if (!data || data.id !== 'params') {
-    bridgeSAMFD(msgTag, size, text);
+    decodedMessage = { text, data };
+    try {
+      bridgeSAMFD(msgTag, size, text);
+    } finally {
+      decodedMessage = null;
+    }
     return;
   }
   if (!isValidParamTable(data, !parametersReady)) return;
@@ -249,10 +285,26 @@ function installPageWrappers() {
   window.OnParamChange = modelOnParamChange;
 }
 
+// True when two frame lists show the same grid: per lane its steps, mask,
+// current step and playing flag (the only members the grid reads).
+function sameFrames(a, b) {
+  if (!a || !b || a.length !== b.length) return false;
+  for (let lane = 0; lane < a.length; lane++) {
+    const x = a[lane];
+    const y = b[lane];
+    if (x === y) continue;
+    if (!x || !y || typeof x !== 'object' || typeof y !== 'object' || x.steps !== y.steps || x.mask !== y.mask ||
+        x.current !== y.current || x.playing !== y.playing) return false;
+  }
+  return true;
+}
+
 // Messages from the plug-in, after the bridge layer.
 function onArbitraryMessage(event) {
   const detail = event.detail || {};
-  const data = decodeMessage(detail.value);
+  const handed = decodedMessage;
+  decodedMessage = null;
+  const data = handed && handed.text === detail.value ? handed.data : decodeMessage(detail.value);
   if (!data) return;
   if (detail.tag === -2) {
     callPart('applyPluginInfo', data);
@@ -264,9 +316,15 @@ function onArbitraryMessage(event) {
       callPart('finishGesture');
       callPart('resetFields');
       break;
-    case 'sequencer':
-      frames = Array.isArray(data.lanes) ? data.lanes : null;
-      break;
+    case 'sequencer': {
+      const lanes = Array.isArray(data.lanes) ? data.lanes : null;
+      // Most frames of a playing host repeat the last one (the playhead
+      // moves a few times a second): those draw nothing.
+      const same = sameFrames(frames, lanes);
+      frames = lanes;
+      if (!same) scheduleFrames();
+      return;
+    }
     case 'midi-learn':
       if (callPart('applyMidiLearnStatus', data) === false) return;
       break;

@@ -263,10 +263,14 @@ function clearFieldError(f) {
   gridElement('input-error').textContent = '';
 }
 
+// Writes the value only when its text differs: a render that changes nothing
+// touches no field.
 function showFieldValue(f) {
   const v = values[fieldId(f)];
-  if (f.kind === 'text') f.input.value = formatFieldValue(f.offset, v);
-  else if (f.kind === 'select') f.input.value = String(Math.round(v));
+  let text = null;
+  if (f.kind === 'text') text = formatFieldValue(f.offset, v);
+  else if (f.kind === 'select') text = String(Math.round(v));
+  if (text !== null && f.input.value !== text) f.input.value = text;
 }
 
 function fieldTooltip(f) {
@@ -441,10 +445,10 @@ function showRhythmTab(custom) {
     [gridElement('tab-custom'), gridElement('rhythm-custom'), true]];
   for (const [tab, panel, isCustom] of tabs) {
     const shown = isCustom === custom;
-    tab.setAttribute('aria-selected', shown ? 'true' : 'false');
+    setAttributeIfChanged(tab, 'aria-selected', shown ? 'true' : 'false');
     tab.classList.toggle('active', shown);
-    tab.tabIndex = shown ? 0 : -1;
-    panel.hidden = !shown;
+    if (tab.tabIndex !== (shown ? 0 : -1)) tab.tabIndex = shown ? 0 : -1;
+    if (panel.hidden !== !shown) panel.hidden = !shown;
   }
 }
 
@@ -474,7 +478,7 @@ function renderPanel() {
 function renderField(f, n, mode, custom) {
   const id = fieldId(f);
   const input = f.input;
-  input.setAttribute('aria-label', f.kind === 'button' ? `Lane ${n} Output On / Off` : `Lane ${n} ${fieldCaption(f)}`);
+  setAttributeIfChanged(input, 'aria-label', f.kind === 'button' ? `Lane ${n} Output On / Off` : `Lane ${n} ${fieldCaption(f)}`);
   const condition = fieldCondition(f.offset, custom, mode);
   if (condition.disabled && f.renderedDisabled === false) {
     if (fieldDrag && fieldDrag.field === f) finishGesture();
@@ -482,7 +486,7 @@ function renderField(f, n, mode, custom) {
     resetWheelState(f.wheel);
   }
   f.renderedDisabled = condition.disabled;
-  input.disabled = condition.disabled;
+  if (input.disabled !== condition.disabled) input.disabled = condition.disabled;
   const hints = fieldHints(f.kind, condition.description || FIELD_HELP[f.offset], condition.disabled);
   setTextIfChanged(f.detail, hints.detail);
   setTooltip(f.field, hints.tooltip);
@@ -491,16 +495,16 @@ function renderField(f, n, mode, custom) {
   const v = values[id];
   if (f.kind === 'button') {
     setTextIfChanged(input, v >= 0.5 ? 'On' : 'Off');
-    input.setAttribute('aria-pressed', v >= 0.5 ? 'true' : 'false');
+    setAttributeIfChanged(input, 'aria-pressed', v >= 0.5 ? 'true' : 'false');
   } else if (f.kind === 'select') {
     const shown = String(Math.round(v));
     if (input.value !== shown) input.value = shown;
   } else {
     const { min, max } = bounds(id);
-    input.setAttribute('aria-valuemin', String(min));
-    input.setAttribute('aria-valuemax', String(max));
-    input.setAttribute('aria-valuenow', String(v));
-    input.setAttribute('aria-valuetext', formatFieldValue(f.offset, v));
+    setAttributeIfChanged(input, 'aria-valuemin', String(min));
+    setAttributeIfChanged(input, 'aria-valuemax', String(max));
+    setAttributeIfChanged(input, 'aria-valuenow', String(v));
+    setAttributeIfChanged(input, 'aria-valuetext', formatFieldValue(f.offset, v));
     const typing = document.activeElement === input && !input.disabled;
     if (!typing && input.getAttribute('aria-invalid') !== 'true') showFieldValue(f);
   }
@@ -518,15 +522,15 @@ function renderStepTools(lane) {
   }
   selectedStep = Math.max(0, Math.min(selectedStep, steps - 1));
   const step = selectedStep;
-  stepIndex.value = String(step);
+  if (stepIndex.value !== String(step)) stepIndex.value = String(step);
   const s = step + 1;
   const on = ((patternMask(lane) >>> step) & 1) === 1;
   const accent = ((accentMask(lane) >>> step) & 1) === 1;
   const toggle = gridElement('step-toggle');
   const accentButton = gridElement('step-accent');
   setTextIfChanged(toggle, on ? 'On' : 'Off');
-  toggle.setAttribute('aria-pressed', on ? 'true' : 'false');
-  accentButton.setAttribute('aria-pressed', accent ? 'true' : 'false');
+  setAttributeIfChanged(toggle, 'aria-pressed', on ? 'true' : 'false');
+  setAttributeIfChanged(accentButton, 'aria-pressed', accent ? 'true' : 'false');
   setTooltip(stepIndex, `Choose step ${s} of ${steps} in lane ${n}.`);
   setTooltip(toggle, on ? `Turn off step ${s} in lane ${n}.` : `Turn on step ${s} in lane ${n}.`);
   setTooltip(accentButton, accent
