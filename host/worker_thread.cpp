@@ -4,8 +4,23 @@
 
 namespace ostrilon {
 
-WorkerThread::WorkerThread()
-  : mThread([this] { Loop(); })
+template <class Ready>
+bool WorkerThread::WatchFor(Ready ready) const
+{
+  const auto deadline = std::chrono::steady_clock::now() + mWatchTime;
+  for (unsigned look = 1;; ++look)
+  {
+    if (ready())
+      return true;
+    if (look % 16 == 1 && std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::yield();
+  }
+}
+
+WorkerThread::WorkerThread(std::chrono::microseconds watchTime)
+  : mWatchTime(watchTime)
+  , mThread([this] { Loop(); })
 {
 }
 
@@ -13,7 +28,7 @@ WorkerThread::~WorkerThread()
 {
   {
     std::lock_guard lock(mMutex);
-    mStopping = true;
+    mStopping.store(true);
   }
   mWake.notify_one();
   mThread.join();
@@ -24,6 +39,7 @@ void WorkerThread::Post(std::function<void()> job)
   {
     std::lock_guard lock(mMutex);
     mJobs.push_back(std::move(job));
+    mPosted.fetch_add(1);
   }
   mWake.notify_one();
 }
@@ -39,29 +55,45 @@ void WorkerThread::Call(const std::function<void()>& job)
   Wait();
 }
 
+bool WorkerThread::AllDone() const
+{
+  // Both counts only grow and finished never passes posted: equal counts read
+  // in this order mean that everything handed over when finished was read had run.
+  const uint64_t finished = mFinished.load();
+  return finished == mPosted.load();
+}
+
 void WorkerThread::Wait()
 {
+  if (WatchFor([this] { return AllDone(); }))
+    return;
   std::unique_lock lock(mMutex);
-  mIdle.wait(lock, [this] { return mJobs.empty() && !mBusy; });
+  mIdle.wait(lock, [this] { return AllDone(); });
 }
 
 void WorkerThread::Loop()
 {
-  std::unique_lock lock(mMutex);
+  uint64_t taken = 0;
   for (;;)
   {
-    mWake.wait(lock, [this] { return !mJobs.empty() || mStopping; });
-    if (mJobs.empty())
-      return;
-    std::function<void()> job = std::move(mJobs.front());
-    mJobs.pop_front();
-    mBusy = true;
-    lock.unlock();
+    WatchFor([this, taken] { return mPosted.load() != taken || mStopping.load(); });
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mMutex);
+      mWake.wait(lock, [this] { return !mJobs.empty() || mStopping.load(); });
+      if (mJobs.empty())
+        return;
+      job = std::move(mJobs.front());
+      mJobs.pop_front();
+    }
+    ++taken;
     job();
-    lock.lock();
-    mBusy = false;
-    if (mJobs.empty())
-      mIdle.notify_all();
+    job = nullptr; // what the job holds goes before the job counts as done
+    {
+      std::lock_guard lock(mMutex);
+      mFinished.fetch_add(1);
+    }
+    mIdle.notify_all();
   }
 }
 
