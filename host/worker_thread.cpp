@@ -4,17 +4,34 @@
 
 namespace ostrilon {
 
+namespace {
+
+// Tells the core that this thread is waiting on memory another core writes.
+inline void PauseWhileWatching()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+} // namespace
+
 template <class Ready>
 bool WorkerThread::WatchFor(Ready ready) const
 {
+  // The thread keeps its core while it watches: one that gave it away would
+  // queue behind whatever else the machine runs and notice the hand-off late,
+  // where a sleeper that is woken runs at once.
   const auto deadline = std::chrono::steady_clock::now() + mWatchTime;
-  for (unsigned look = 1;; ++look)
+  for (unsigned look = 0;; ++look)
   {
     if (ready())
       return true;
-    if (look % 16 == 1 && std::chrono::steady_clock::now() >= deadline)
+    if (look % 64 == 0 && std::chrono::steady_clock::now() >= deadline)
       return false;
-    std::this_thread::yield();
+    PauseWhileWatching();
   }
 }
 

@@ -17,14 +17,16 @@ namespace ostrilon {
 // A render hands jobs back and forth between threads thousands of times a
 // second, each job a few microseconds long: a thread that has just gone idle
 // (the worker waiting for a job, a caller waiting for the jobs to be done)
-// first watches for a short while, giving its core away at every look, and
-// only then sleeps. A hand-off between two threads that are awake costs well
-// under a microsecond; waking a sleeping one costs tens.
+// first watches for a short while and only then sleeps. A hand-off between
+// two threads that are awake costs well under a microsecond; waking a
+// sleeping one costs tens.
 class WorkerThread
 {
 public:
-  // Longer than the few blocks a render hands over between two ticks of a UI timer.
-  static constexpr std::chrono::microseconds kDefaultWatchTime{2000};
+  // Longer than the few blocks a render hands over between two ticks of a UI
+  // timer, or one tick, take the plug-in; short enough to waste little where
+  // they take longer.
+  static constexpr std::chrono::microseconds kDefaultWatchTime{100};
 
   // watchTime: how long an idle thread watches before it sleeps (0: at once).
   explicit WorkerThread(std::chrono::microseconds watchTime = kDefaultWatchTime);

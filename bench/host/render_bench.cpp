@@ -2,12 +2,19 @@
 // defaults (120 BPM, 48 kHz, 512-sample blocks, one instance) on the plug-in
 // bundle this build made: the whole command (audio and UI threads, editor
 // timer, MIDI file and report), and beside it the same blocks processed by the
-// plug-in alone on one thread with no UI clock. The difference is what the
-// host itself costs: its thread hand-offs and its UI thread's timer ticks.
+// plug-in alone on one thread with no UI clock. Then the host's own cost,
+// apart from any plug-in's: the same song played on the audio and UI threads
+// of a plug-in that does nothing but keep its 50 ms editor timer, once as
+// renders play it (blocks in batches, the UI thread woken when its timer is
+// due) and once the way they did before (a hand-off to the audio thread and
+// one to the UI thread after every block).
 //
 // render_bench [--short] [--beats N]   (default 1600 beats, --short 160)
 
+#include "framework/iplug_vst3.h"
+#include "framework/vst3_factory.h"
 #include "host/headless_host.h"
+#include "host/multi_instance_host.h"
 #include "host/render_command.h"
 #include "host/vst3_module.h"
 
@@ -15,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -65,6 +73,78 @@ bool TimePluginAlone(vst3::IPluginFactory& factory, int64_t samples, double& sec
   return true;
 }
 
+// A plug-in that renders nothing and whose editor timer does nothing.
+class EmptyPlugin final : public IPlugVST3
+{
+public:
+  static PluginConfig Config()
+  {
+    PluginConfig config;
+    config.mChannelIO = "0-1";
+    config.mMidiOut = true;
+    return config;
+  }
+
+  EmptyPlugin() : IPlugVST3(InstanceInfo{}, Config()) { StartEditorTimer(); }
+  ~EmptyPlugin() override { StopEditorTimer(); }
+
+  void RenderBlock(double**, double**, int) override {}
+
+  static vst3::FUnknown* Create(void*) { return static_cast<vst3::IAudioProcessor*>(new EmptyPlugin); }
+};
+
+// The empty plug-in's song on one instance's audio and UI threads; batched
+// as renders play it, or with hand-offs after every block.
+bool TimeHostAlone(int64_t samples, bool batched, double& seconds)
+{
+  auto* factory = new CPluginFactory(vst3::PFactoryInfo{});
+  vst3::PClassInfo2 info{};
+  info.cid[0] = 1;
+  std::strncpy(info.category, vst3::kVstAudioEffectClass, sizeof(info.category) - 1);
+  factory->RegisterClass(info, EmptyPlugin::Create, nullptr);
+  bool ok = false;
+  {
+    MultiInstanceHost rack(*factory);
+    std::string error;
+    if (rack.Add(HeadlessHost::Options{}, &error) == 0)
+    {
+      ok = true;
+      rack.OnAudioThread(0, [](HeadlessHost& host) {
+        host.SetTempo(kTempo);
+        host.SetPlaying(true);
+      });
+      const Clock::time_point start = Clock::now();
+      if (batched)
+      {
+        rack.Play(samples, kBlockSize, kSampleRate);
+      }
+      else
+      {
+        int64_t uiMs = 0;
+        for (int64_t done = 0; done < samples;)
+        {
+          const int frames = static_cast<int>(std::min<int64_t>(samples - done, kBlockSize));
+          rack.ProcessAllBlocks(frames);
+          done += frames;
+          const auto nowMs = static_cast<int64_t>(static_cast<double>(done) * 1000.0 / kSampleRate);
+          if (nowMs > uiMs)
+          {
+            rack.AdvanceAllUiTime(static_cast<int>(nowMs - uiMs));
+            uiMs = nowMs;
+          }
+        }
+      }
+      seconds = SecondsSince(start);
+    }
+    else
+    {
+      std::fprintf(stderr, "no empty instance: %s\n", error.c_str());
+    }
+  }
+  factory->release();
+  return ok;
+}
+
 } // namespace
 } // namespace ostrilon
 
@@ -104,6 +184,8 @@ int main(int argc, char** argv)
   // busy moment of the machine weighs on both alike.
   double render = 1e300;
   double alone = 1e300;
+  double host = 1e300;
+  double perBlock = 1e300;
   for (int round = 0; round < rounds; ++round)
   {
     double seconds = 0.0;
@@ -113,14 +195,22 @@ int main(int argc, char** argv)
     if (!TimePluginAlone(module->Factory(), samples, seconds))
       return 1;
     alone = std::min(alone, seconds);
+    if (!TimeHostAlone(samples, true, seconds))
+      return 1;
+    host = std::min(host, seconds);
+    if (!TimeHostAlone(samples, false, seconds))
+      return 1;
+    perBlock = std::min(perBlock, seconds);
   }
-  const double host = std::max(render - alone, 1e-9);
-  std::printf("render --beats %d (defaults: %.0f s of song, %.0f blocks), fastest of %d:\n", beats, songSeconds,
-              blocks, rounds);
-  std::printf("  render command      %8.3f s   %8.0f x real time\n", render, songSeconds / render);
-  std::printf("  plug-in alone       %8.3f s   %8.0f x real time   (%.2f us per block)\n", alone,
-              songSeconds / alone, alone / blocks * 1e6);
-  std::printf("  host's own share    %8.3f s   %8.0f x real time   (%.2f us per block)\n", host,
-              songSeconds / host, host / blocks * 1e6);
+  const auto line = [songSeconds, blocks](const char* what, double seconds) {
+    std::printf("  %-44s %8.3f s %9.0f x real time %9.2f us per block\n", what, seconds, songSeconds / seconds,
+                seconds / blocks * 1e6);
+  };
+  std::printf("render --beats %d with the defaults: %.0f s of song in %.0f blocks; fastest of %d rounds\n", beats,
+              songSeconds, blocks, rounds);
+  line("render command", render);
+  line("plug-in alone, one thread", alone);
+  line("host alone (empty plug-in), as renders play", host);
+  line("host alone, hand-offs after every block", perBlock);
   return 0;
 }
