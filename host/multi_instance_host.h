@@ -62,10 +62,10 @@ public:
   // shorter), as a DAW renders a song with the UI threads running beside it.
   // The UI clocks follow the song's time, counted from here in whole
   // milliseconds at sampleRate. Each audio thread gets its blocks in batches,
-  // and the UI threads are woken only when a timer of theirs is due: after the
-  // block that reaches its time and before the next block, where a UI clock
-  // advanced after every block would have called it too. progress, when
-  // given, hears on the calling thread how many samples are done.
+  // and the UI threads are woken only when the first of their timers is due:
+  // after the block that reaches its time and before the next block, where a
+  // UI clock advanced after every block would have called it too. progress,
+  // when given, hears on the calling thread how many samples are done.
   void Play(int64_t samples, int frames, double sampleRate, const std::function<void(int64_t)>& progress = {});
 
 private:

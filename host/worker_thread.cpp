@@ -16,6 +16,12 @@ inline void PauseWhileWatching()
 #endif
 }
 
+int64_t NowNs()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    .count();
+}
+
 } // namespace
 
 template <class Ready>
@@ -82,7 +88,8 @@ bool WorkerThread::AllDone() const
 
 void WorkerThread::Wait()
 {
-  if (WatchFor([this] { return AllDone(); }))
+  const bool shortJobs = mLastJobNs.load() < std::chrono::nanoseconds(mWatchTime).count();
+  if (shortJobs && WatchFor([this] { return AllDone(); }))
     return;
   std::unique_lock lock(mMutex);
   mIdle.wait(lock, [this] { return AllDone(); });
@@ -93,7 +100,12 @@ void WorkerThread::Loop()
   uint64_t taken = 0;
   for (;;)
   {
-    WatchFor([this, taken] { return mPosted.load() != taken || mStopping.load(); });
+    const auto ready = [this, taken] { return mPosted.load() != taken || mStopping.load(); };
+    if (!ready())
+    {
+      const bool watch = mMissedWatches < 2 || mMissedWatches % 4 == 0;
+      mMissedWatches = watch && WatchFor(ready) ? 0 : mMissedWatches + 1;
+    }
     std::function<void()> job;
     {
       std::unique_lock lock(mMutex);
@@ -104,8 +116,10 @@ void WorkerThread::Loop()
       mJobs.pop_front();
     }
     ++taken;
+    const int64_t startNs = NowNs();
     job();
     job = nullptr; // what the job holds goes before the job counts as done
+    mLastJobNs.store(NowNs() - startNs);
     {
       std::lock_guard lock(mMutex);
       mFinished.fetch_add(1);

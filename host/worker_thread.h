@@ -15,11 +15,14 @@ namespace ostrilon {
 // jobs handed to it one after another, in the order they were handed over.
 //
 // A render hands jobs back and forth between threads thousands of times a
-// second, each job a few microseconds long: a thread that has just gone idle
-// (the worker waiting for a job, a caller waiting for the jobs to be done)
-// first watches for a short while and only then sleeps. A hand-off between
-// two threads that are awake costs well under a microsecond; waking a
-// sleeping one costs tens.
+// second, each job a few microseconds long. A hand-off between two threads
+// that are awake costs well under a microsecond; waking a sleeping one costs
+// tens. So a thread that has just gone idle first watches for a short while
+// and only then sleeps, as long as watching is likely to pay: a caller waiting
+// for the jobs to be done watches when the last job was shorter than the
+// watch; the worker waiting for a job sleeps at once after two waits in a row
+// that watching did not cover, and tries watching again every fourth wait.
+// Where waits are long, little of a core goes to watching.
 class WorkerThread
 {
 public:
@@ -59,6 +62,10 @@ private:
   // that a thread asleep on a condition misses no change.
   std::atomic<uint64_t> mPosted{0};
   std::atomic<uint64_t> mFinished{0};
+  // How long the last job ran, in steady clock nanoseconds.
+  std::atomic<int64_t> mLastJobNs{0};
+  // Waits for a job in a row that watching did not cover (worker only).
+  unsigned mMissedWatches = 0;
   std::atomic<bool> mStopping{false};
   std::thread mThread;
 };
