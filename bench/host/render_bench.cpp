@@ -1,7 +1,7 @@
 // How much faster than real time `ostrilon-host render` runs with its
 // defaults (120 BPM, 48 kHz, 512-sample blocks, one instance) on the plug-in
-// bundle this build made: the whole command (audio and UI threads, editor
-// timer, MIDI file and report), and beside it the same blocks processed by the
+// bundle this build made: the whole command (instance set-up, audio and UI
+// threads, editor timer, report), and beside it the same blocks processed by the
 // plug-in alone on one thread with no UI clock. Then the host's own cost,
 // apart from any plug-in's: the same song played on the audio and UI threads
 // of a plug-in that does nothing but keep its 50 ms editor timer, once as
