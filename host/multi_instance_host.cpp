@@ -153,7 +153,7 @@ void MultiInstanceHost::ProcessAllBlocks(int frames)
   }
 }
 
-void MultiInstanceHost::ProcessAllSamples(int64_t samples, int frames)
+void MultiInstanceHost::PostAllSamples(int64_t samples, int frames)
 {
   for (int instance = 0; instance < Count(); ++instance)
   {
@@ -164,10 +164,33 @@ void MultiInstanceHost::ProcessAllSamples(int64_t samples, int frames)
         host.ProcessBlock(static_cast<int>(std::min<int64_t>(left, frames)));
     });
   }
+}
+
+void MultiInstanceHost::AdvanceAllUiTimeAfterBlocks(int elapsedMs)
+{
+  std::vector<WorkerThread*> audioThreads;
   for (int instance = 0; instance < Count(); ++instance)
   {
     if (Has(instance))
-      At(instance).mAudio->Wait();
+      audioThreads.push_back(At(instance).mAudio.get());
+  }
+  // Each UI thread waits for the blocks itself: they reach it without a
+  // detour through this thread. No instance goes while this thread waits here.
+  for (int instance = 0; instance < Count(); ++instance)
+  {
+    if (!Has(instance))
+      continue;
+    HostApplication* runLoop = &Host(instance).Context();
+    At(instance).mUi->Post([audioThreads, runLoop, elapsedMs] {
+      for (WorkerThread* audio : audioThreads)
+        audio->Wait();
+      runLoop->AdvanceTime(elapsedMs);
+    });
+  }
+  for (int instance = 0; instance < Count(); ++instance)
+  {
+    if (Has(instance))
+      At(instance).mUi->Wait();
   }
 }
 
@@ -193,8 +216,8 @@ void MultiInstanceHost::Play(int64_t samples, int frames, double sampleRate,
   const auto songMs = [sampleRate](int64_t done) {
     return static_cast<int64_t>(static_cast<double>(done) * 1000.0 / sampleRate);
   };
-  const auto advanceUi = [this](int64_t elapsedMs) {
-    AdvanceAllUiTime(static_cast<int>(std::min<int64_t>(elapsedMs, std::numeric_limits<int>::max())));
+  const auto clampMs = [](int64_t elapsedMs) {
+    return static_cast<int>(std::min<int64_t>(elapsedMs, std::numeric_limits<int>::max()));
   };
   int64_t done = 0;
   int64_t uiMs = 0;
@@ -208,19 +231,27 @@ void MultiInstanceHost::Play(int64_t samples, int frames, double sampleRate,
     do
       end += std::min<int64_t>(frames, samples - end);
     while (end < samples && (wake < 0 || songMs(end) - uiMs < wake));
-    ProcessAllSamples(end - done, frames);
+    PostAllSamples(end - done, frames);
     done = end;
     if (wake >= 0 && songMs(done) - uiMs >= wake)
     {
-      advanceUi(songMs(done) - uiMs);
+      AdvanceAllUiTimeAfterBlocks(clampMs(songMs(done) - uiMs));
       uiMs = songMs(done);
+    }
+    else
+    {
+      for (int instance = 0; instance < Count(); ++instance)
+      {
+        if (Has(instance))
+          At(instance).mAudio->Wait();
+      }
     }
     if (progress)
       progress(done);
   }
   // The UI clocks end where the song does.
   if (songMs(done) > uiMs)
-    advanceUi(songMs(done) - uiMs);
+    AdvanceAllUiTime(clampMs(songMs(done) - uiMs));
 }
 
 } // namespace ostrilon

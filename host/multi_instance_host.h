@@ -77,9 +77,12 @@ private:
   };
 
   Instance& At(int instance);
-  // Blocks of at most frames samples until samples have passed, on every
-  // instance at once; returns when all are done.
-  void ProcessAllSamples(int64_t samples, int frames);
+  // Hands every instance's audio thread blocks of at most frames samples
+  // until samples have passed; returns at once.
+  void PostAllSamples(int64_t samples, int frames);
+  // Once every audio thread is done, lets every UI clock advance elapsedMs;
+  // returns when all are done.
+  void AdvanceAllUiTimeAfterBlocks(int elapsedMs);
   // The milliseconds until the first UI timer of any instance is due, -1 when
   // no instance has one.
   int64_t MsUntilFirstUiTimer();
