@@ -87,6 +87,21 @@ int HostApplication::AdvanceTime(int elapsedMs)
   return calls;
 }
 
+int64_t HostApplication::MsUntilNextTimer() const
+{
+  std::lock_guard lock(mTimersMutex);
+  int64_t next = -1;
+  for (const Timer& timer : mTimers)
+  {
+    // A timer that has fallen behind is due at once.
+    const uint64_t left = timer.mElapsed >= timer.mInterval ? 0 : timer.mInterval - timer.mElapsed;
+    const int64_t due = static_cast<int64_t>(std::min<uint64_t>(left, INT64_MAX));
+    if (next < 0 || due < next)
+      next = due;
+  }
+  return next;
+}
+
 int HostApplication::TimerCount() const
 {
   std::lock_guard lock(mTimersMutex);

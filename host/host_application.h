@@ -4,6 +4,7 @@
 #include "framework/vst3/plug_view.h"
 #include "host/host_object.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
   // An unregister from another thread waits for a call in progress.
   int AdvanceTime(int elapsedMs);
   int TimerCount() const;
+  // How far the clock must advance before the next timer call is due; -1
+  // while no timer is registered.
+  int64_t MsUntilNextTimer() const;
 
 private:
   ~HostApplication() override;

@@ -2,6 +2,8 @@
 
 #include "framework/editor_timer.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -149,6 +151,107 @@ void MultiInstanceHost::ProcessAllBlocks(int frames)
     if (Has(instance))
       At(instance).mAudio->Wait();
   }
+}
+
+void MultiInstanceHost::PostAllSamples(int64_t samples, int frames)
+{
+  for (int instance = 0; instance < Count(); ++instance)
+  {
+    if (!Has(instance))
+      continue;
+    PostAudio(instance, [samples, frames](HeadlessHost& host) {
+      for (int64_t left = samples; left > 0; left -= frames)
+        host.ProcessBlock(static_cast<int>(std::min<int64_t>(left, frames)));
+    });
+  }
+}
+
+void MultiInstanceHost::AdvanceAllUiTimeAfterBlocks(int elapsedMs)
+{
+  std::vector<WorkerThread*> audioThreads;
+  for (int instance = 0; instance < Count(); ++instance)
+  {
+    if (Has(instance))
+      audioThreads.push_back(At(instance).mAudio.get());
+  }
+  // Each UI thread waits for the blocks itself: they reach it without a
+  // detour through this thread. No instance goes while this thread waits here.
+  for (int instance = 0; instance < Count(); ++instance)
+  {
+    if (!Has(instance))
+      continue;
+    HostApplication* runLoop = &Host(instance).Context();
+    At(instance).mUi->Post([audioThreads, runLoop, elapsedMs] {
+      for (WorkerThread* audio : audioThreads)
+        audio->Wait();
+      runLoop->AdvanceTime(elapsedMs);
+    });
+  }
+  for (int instance = 0; instance < Count(); ++instance)
+  {
+    if (Has(instance))
+      At(instance).mUi->Wait();
+  }
+}
+
+int64_t MultiInstanceHost::MsUntilFirstUiTimer()
+{
+  // The UI threads are idle here: their run loops change only while they run.
+  int64_t first = -1;
+  for (int instance = 0; instance < Count(); ++instance)
+  {
+    if (!Has(instance))
+      continue;
+    const int64_t due = Host(instance).Context().MsUntilNextTimer();
+    if (due >= 0 && (first < 0 || due < first))
+      first = due;
+  }
+  return first;
+}
+
+void MultiInstanceHost::Play(int64_t samples, int frames, double sampleRate,
+                             const std::function<void(int64_t)>& progress)
+{
+  frames = std::max(frames, 1);
+  const auto songMs = [sampleRate](int64_t done) {
+    return static_cast<int64_t>(static_cast<double>(done) * 1000.0 / sampleRate);
+  };
+  const auto clampMs = [](int64_t elapsedMs) {
+    return static_cast<int>(std::min<int64_t>(elapsedMs, std::numeric_limits<int>::max()));
+  };
+  int64_t done = 0;
+  int64_t uiMs = 0;
+  while (done < samples)
+  {
+    // A clock that has not moved calls no timer, however soon one is due.
+    const int64_t due = MsUntilFirstUiTimer();
+    const int64_t wake = due < 0 ? -1 : std::max<int64_t>(due, 1);
+    // Whole blocks up to the one that reaches the timer's time, or to the end.
+    int64_t end = done;
+    do
+      end += std::min<int64_t>(frames, samples - end);
+    while (end < samples && (wake < 0 || songMs(end) - uiMs < wake));
+    PostAllSamples(end - done, frames);
+    done = end;
+    if (wake >= 0 && songMs(done) - uiMs >= wake)
+    {
+      AdvanceAllUiTimeAfterBlocks(clampMs(songMs(done) - uiMs));
+      uiMs = songMs(done);
+    }
+    else
+    {
+      for (int instance = 0; instance < Count(); ++instance)
+      {
+        if (Has(instance))
+          At(instance).mAudio->Wait();
+      }
+    }
+    if (progress)
+      progress(done);
+  }
+  // The UI clocks end where the song does.
+  if (songMs(done) > uiMs)
+    AdvanceAllUiTime(clampMs(songMs(done) - uiMs));
 }
 
 } // namespace ostrilon

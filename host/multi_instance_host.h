@@ -3,6 +3,7 @@
 #include "host/headless_host.h"
 #include "host/worker_thread.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,16 @@ public:
   void AdvanceAllUiTime(int elapsedMs);
   void ProcessAllBlocks(int frames = -1);
 
+  // Plays samples on every instance in blocks of frames samples (the last one
+  // shorter), as a DAW renders a song with the UI threads running beside it.
+  // The UI clocks follow the song's time, counted from here in whole
+  // milliseconds at sampleRate. Each audio thread gets its blocks in batches,
+  // and the UI threads are woken only when the first of their timers is due:
+  // after the block that reaches its time and before the next block, where a
+  // UI clock advanced after every block would have called it too. progress,
+  // when given, hears on the calling thread how many samples are done.
+  void Play(int64_t samples, int frames, double sampleRate, const std::function<void(int64_t)>& progress = {});
+
 private:
   struct Instance
   {
@@ -66,6 +77,15 @@ private:
   };
 
   Instance& At(int instance);
+  // Hands every instance's audio thread blocks of at most frames samples
+  // until samples have passed; returns at once.
+  void PostAllSamples(int64_t samples, int frames);
+  // Once every audio thread is done, lets every UI clock advance elapsedMs;
+  // returns when all are done.
+  void AdvanceAllUiTimeAfterBlocks(int elapsedMs);
+  // The milliseconds until the first UI timer of any instance is due, -1 when
+  // no instance has one.
+  int64_t MsUntilFirstUiTimer();
 
   vst3::IPluginFactory& mFactory;
   std::vector<Instance> mInstances;

@@ -245,25 +245,11 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
     });
   }
 
-  // All instances render in step; between blocks their UI threads catch up
-  // with the time that passed, so the editor timers (and link groups) run.
+  // All instances render in step, their UI threads beside them: the editor
+  // timers (and link groups) run as the song's time reaches them.
   const int64_t samples = options.Samples();
   RenderProgress progress(err, errIsTerminal, samples);
-  int64_t done = 0;
-  int64_t uiMs = 0;
-  while (done < samples)
-  {
-    const int frames = static_cast<int>(std::min<int64_t>(samples - done, options.mBlockSize));
-    rack.ProcessAllBlocks(frames);
-    done += frames;
-    const int64_t nowMs = static_cast<int64_t>(static_cast<double>(done) * 1000.0 / options.mSampleRate);
-    if (nowMs > uiMs)
-    {
-      rack.AdvanceAllUiTime(static_cast<int>(nowMs - uiMs));
-      uiMs = nowMs;
-    }
-    progress.Update(done);
-  }
+  rack.Play(samples, options.mBlockSize, options.mSampleRate, [&progress](int64_t done) { progress.Update(done); });
   progress.Finish();
   // Stopping the transport releases whatever still sounds, at the render's end.
   for (int instance = 0; instance < rack.Count(); ++instance)
