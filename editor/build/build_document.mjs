@@ -33,6 +33,10 @@ export const DELIVERABLES = [
 // the application after it. Each names a file of editor/document/.
 const SCRIPTS_BEFORE_BOOTSTRAP = ['jsiplug.js', 'icontrols.js'];
 const SCRIPTS_AFTER_BOOTSTRAP = ['ostrilon_parameter_control.js'];
+// The scripts of the head, after the font faces' rules and before the body:
+// they read the window's size while there is nothing to lay out, and start
+// loading the fonts.
+const SCRIPTS_IN_HEAD = ['window_size.js', 'font_loading.js'];
 
 // The application is one function run once when its script is parsed; its
 // source is kept in these files of editor/document/application/, joined in
@@ -145,6 +149,7 @@ function readSources(modules) {
     tokens: readText(join(documentDir, 'tokens.css')),
     editorCss: placeImages(readText(join(documentDir, 'editor.css')), images, 'editor.css'),
     body: placeImages(readText(join(documentDir, 'body.html')), images, 'body.html'),
+    head: SCRIPTS_IN_HEAD.map(script),
     before: SCRIPTS_BEFORE_BOOTSTRAP.map(script),
     after: [...SCRIPTS_AFTER_BOOTSTRAP.map(script), applicationScript()],
     // Escaped so that the data block can hold no markup.
@@ -187,6 +192,7 @@ export function assembleDocument(sources, fonts, fontMediaType) {
     style(sources.bootstrapCss, 'bootstrap.min.css') +
     style(sources.tokens, 'tokens.css') +
     style(fontFaces(fonts, fontMediaType), 'font faces') +
+    sources.head.map((s) => script(s.text, s.label)).join('') +
     style(sources.editorCss, 'editor.css') +
     '</head>\n' +
     '<body>\n' +
