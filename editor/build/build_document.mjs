@@ -33,6 +33,16 @@ export const DELIVERABLES = [
 // the application after it. Each names a file of editor/document/.
 const SCRIPTS_BEFORE_BOOTSTRAP = ['jsiplug.js', 'icontrols.js'];
 const SCRIPTS_AFTER_BOOTSTRAP = ['ostrilon_parameter_control.js'];
+// The scripts of the head, after the font faces' rules and before the body.
+// window_size.js reads the web view's size while there is nothing to lay out:
+// read later, with the editor's markup in the page, it would lay the whole
+// page out inside the scripts, once more than the first frame does (the
+// application fits its canvas to that size, and the "resize" event keeps it
+// current; that listener runs before any of the page's own).
+// font_loading.js starts loading both font faces at once: a face is otherwise
+// fetched only when the first layout meets text set in it, and its arrival a
+// moment later lays the whole editor out again.
+const SCRIPTS_IN_HEAD = ['window_size.js', 'font_loading.js'];
 
 // The application is one function run once when its script is parsed; its
 // source is kept in these files of editor/document/application/, joined in
@@ -145,6 +155,7 @@ function readSources(modules) {
     tokens: readText(join(documentDir, 'tokens.css')),
     editorCss: placeImages(readText(join(documentDir, 'editor.css')), images, 'editor.css'),
     body: placeImages(readText(join(documentDir, 'body.html')), images, 'body.html'),
+    head: SCRIPTS_IN_HEAD.map(script),
     before: SCRIPTS_BEFORE_BOOTSTRAP.map(script),
     after: [...SCRIPTS_AFTER_BOOTSTRAP.map(script), applicationScript()],
     // Escaped so that the data block can hold no markup.
@@ -187,6 +198,7 @@ export function assembleDocument(sources, fonts, fontMediaType) {
     style(sources.bootstrapCss, 'bootstrap.min.css') +
     style(sources.tokens, 'tokens.css') +
     style(fontFaces(fonts, fontMediaType), 'font faces') +
+    sources.head.map((s) => script(s.text, s.label)).join('') +
     style(sources.editorCss, 'editor.css') +
     '</head>\n' +
     '<body>\n' +

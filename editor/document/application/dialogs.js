@@ -496,7 +496,7 @@ function setupDialogs() {
 
 function resize() {
   const height = editorCanvasHeight(standalone);
-  scale = fitScale(window.innerWidth, window.innerHeight, height);
+  scale = fitScale(windowSize.width, windowSize.height, height);
   // Written only when they change: each write restyles the whole page.
   const style = document.body.style;
   if (style.getPropertyValue('--editor-height') !== `${height}px`) style.setProperty('--editor-height', `${height}px`);

@@ -232,7 +232,7 @@ function activateEditor() {
 
 // A message that validatingSAMFD has decoded, handed to the listener that the
 // bridge layer calls with the same text while it runs: a frame of the playing
-// host is decoded once here instead of twice.
+// host, and a parameter table, is decoded once here instead of twice.
 let decodedMessage = null;
 
 // The page-wide SAMFD: a parameter table is checked whole before anything of
@@ -257,7 +257,12 @@ function validatingSAMFD(msgTag, size, text) {
     values[entry.id] = 'value' in entry ? entry.value : entry.default;
   }
   rebindControls();
-  bridgeSAMFD(msgTag, size, text);
+  decodedMessage = { text, data };
+  try {
+    bridgeSAMFD(msgTag, size, text);
+  } finally {
+    decodedMessage = null;
+  }
   parametersReady = true;
   activateEditor();
   schedule();

@@ -7,10 +7,6 @@
 // buildLinkSelects(), buildPanelFields(), buildLaneRows(), setupLaneTools(),
 // setupResizeHandle(), setupDialogs(), applyTheme(), setupKeyboard(), resize().
 (function startEditor() {
-  // The page's first layout, while it holds only its markup (nothing is drawn
-  // before the document is parsed): a later size read would otherwise lay out
-  // the whole editor twice.
-  void window.innerWidth;
   const run = {
     applyTooltipVisibility: typeof applyTooltipVisibility === 'function' ? applyTooltipVisibility : null,
     buildLinkSelects: typeof buildLinkSelects === 'function' ? buildLinkSelects : null,

@@ -26,7 +26,7 @@ test('inline script and style may not hold their own end tag', () => {
   checkInlineStyle('a::after { content: "<\\/style>"; }', 'c');
   rejects(() => checkInlineScript('x;\nvar a = "</SCRIPT>";', 'app.js'), /app.js: inline script holds "<\/script" at line 2/);
   rejects(() => checkInlineStyle('a{}\n</style >', 'editor.css'), /editor.css: inline style holds "<\/style" at line 2/);
-  const sources = { bootstrapCss: '', tokens: '', editorCss: '', body: '', before: [{ label: 'bad.js', text: '"</script>"' }],
+  const sources = { bootstrapCss: '', tokens: '', editorCss: '', body: '', head: [], before: [{ label: 'bad.js', text: '"</script>"' }],
     after: [], bootstrapJs: '', licences: '{}' };
   rejects(() => assembleDocument(sources, [], 'font/ttf'), /bad.js/);
 });
