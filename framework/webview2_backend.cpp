@@ -233,7 +233,7 @@ size_t WebView2Backend::MaxPageBytes()
 {
   // The runtime loads the text as "data:text/html;charset=utf-8;base64," and
   // its base64, an address that must stay below 2 MiB: 1,572,834 bytes of
-  // text at most (the editor's document has about 1.54 million).
+  // text at most (the editor's document has about 0.8 million).
   constexpr size_t kMaxAddress = 2 * 1024 * 1024 - 1;
   constexpr size_t kPrefix = sizeof("data:text/html;charset=utf-8;base64,") - 1;
   return (kMaxAddress - kPrefix) / 4 * 3;
