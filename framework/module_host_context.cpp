@@ -7,30 +7,31 @@ namespace ostrilon {
 namespace {
 
 std::mutex gContextMutex;
-vst3::FUnknown* gContext = nullptr;
+
+// Never destroyed: the factory lets go of the context; the module's unloading
+// must not release a host object the host may have destroyed by then.
+vst3::Owned<vst3::FUnknown>& Context()
+{
+  static auto* context = new vst3::Owned<vst3::FUnknown>;
+  return *context;
+}
 
 } // namespace
 
 void SetModuleHostContext(vst3::FUnknown* context)
 {
-  if (context)
-    context->addRef();
-  vst3::FUnknown* previous = nullptr;
+  vst3::Owned<vst3::FUnknown> previous = vst3::Owned<vst3::FUnknown>::Share(context);
   {
     std::lock_guard lock(gContextMutex);
-    previous = gContext;
-    gContext = context;
+    std::swap(previous, Context());
   }
-  if (previous)
-    previous->release();
+  // The old context is released outside the lock: its release may run anything.
 }
 
-vst3::FUnknown* AcquireModuleHostContext()
+vst3::Owned<vst3::FUnknown> AcquireModuleHostContext()
 {
   std::lock_guard lock(gContextMutex);
-  if (gContext)
-    gContext->addRef();
-  return gContext;
+  return Context();
 }
 
 } // namespace ostrilon
