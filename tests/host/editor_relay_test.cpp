@@ -200,16 +200,17 @@ TEST(EditorRelay, MalformedLinesAreAnsweredWithAnErrorAndChangeNothing)
 
 TEST(EditorRelay, ALineTooLongForACommandIsAnsweredWithAnErrorAndTheNextLineStillCounts)
 {
-  // A line well past the cap, then a command; the line is never kept whole.
-  const std::string input = std::string(RelayLineReader::kMaxLineBytes + 4096, 'x') + "\n" +
-                            R"({"seq":1,"cmd":"ping"})" "\n";
+  // A command padded past the cap, then a command; the long line is never
+  // kept whole, let alone carried out.
+  const std::string input = R"({"seq":1,"cmd":"ping","pad":")" + std::string(RelayLineReader::kMaxLineBytes, 'x') +
+                            "\"}\n" R"({"seq":2,"cmd":"ping"})" "\n";
   const RelayRun run = RunRelay(input);
   EXPECT_EQ(run.mStatus, 0);
   ASSERT_EQ(run.mEvents.size(), 2u);
   EXPECT_EQ(run.mEvents[0]["event"], "error");
   EXPECT_EQ(run.mEvents[0]["seq"], nullptr);
   EXPECT_EQ(run.mEvents[1]["event"], "done");
-  EXPECT_EQ(run.mEvents[1]["seq"], 1);
+  EXPECT_EQ(run.mEvents[1]["seq"], 2);
 }
 
 TEST(EditorRelay, CloseSaysWhetherAnEditorWasOpen)
