@@ -7,14 +7,8 @@ namespace ostrilon {
 namespace {
 
 std::mutex gContextMutex;
-
-// Never destroyed: the factory lets go of the context; the module's unloading
-// must not release a host object the host may have destroyed by then.
-vst3::Owned<vst3::FUnknown>& Context()
-{
-  static auto* context = new vst3::Owned<vst3::FUnknown>;
-  return *context;
-}
+// Cleared by the factory that set it, before the module is unloaded.
+vst3::Owned<vst3::FUnknown> gContext;
 
 } // namespace
 
@@ -23,7 +17,7 @@ void SetModuleHostContext(vst3::FUnknown* context)
   vst3::Owned<vst3::FUnknown> previous = vst3::Owned<vst3::FUnknown>::Share(context);
   {
     std::lock_guard lock(gContextMutex);
-    std::swap(previous, Context());
+    std::swap(previous, gContext);
   }
   // The old context is released outside the lock: its release may run anything.
 }
@@ -31,7 +25,7 @@ void SetModuleHostContext(vst3::FUnknown* context)
 vst3::Owned<vst3::FUnknown> AcquireModuleHostContext()
 {
   std::lock_guard lock(gContextMutex);
-  return Context();
+  return gContext;
 }
 
 } // namespace ostrilon
