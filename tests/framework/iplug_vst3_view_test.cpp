@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 
 namespace ostrilon {
 namespace {
@@ -86,7 +87,7 @@ struct Track
   Owned<IEditController> mController;
 };
 
-long Count(const std::vector<std::string>& calls, const char* call)
+std::ptrdiff_t Count(const std::vector<std::string>& calls, const char* call)
 {
   return std::count(calls.begin(), calls.end(), call);
 }
