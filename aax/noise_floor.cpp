@@ -1,6 +1,28 @@
 #include "aax/noise_floor.h"
 
+#include <atomic>
+
 namespace ostrilon {
+
+namespace {
+
+// Seeds far apart on the generator's cycle for consecutive instances: the
+// instance count passed through an integer hash.
+uint32_t NextInstanceSeed()
+{
+  static std::atomic<uint32_t> instances{0};
+  uint32_t x = instances.fetch_add(1) + 1u;
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  x ^= x >> 16;
+  return x;
+}
+
+} // namespace
+
+NoiseFloor::NoiseFloor() : mState(NextInstanceSeed()) {}
 
 int NoiseFloor::NextRandom() OSTRILON_NONBLOCKING
 {

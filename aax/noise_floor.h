@@ -17,7 +17,10 @@ public:
   static constexpr int kRandomMax = 32767;
   static constexpr double kPeak = 1.000000000000229e-05;
 
-  explicit NoiseFloor(uint32_t seed = 1) : mState(seed) {}
+  // A seed of its own: the floors of several instances on one mix bus add up
+  // as noise, not as one signal made louder.
+  NoiseFloor();
+  explicit NoiseFloor(uint32_t seed) : mState(seed) {}
 
   void Seed(uint32_t seed) { mState = seed; }
   // The next value of the sequence, 0 to kRandomMax.

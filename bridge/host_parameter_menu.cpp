@@ -28,19 +28,14 @@ void WebViewEditorDelegate::ShowHostParameterMenu(int index, float x, float y, f
   int32_t popupY = 0;
   if (!DevicePixel(x, dpr, popupX) || !DevicePixel(y, dpr, popupY))
     return;
-  void* queried = nullptr;
-  if (mHostComponentHandler->queryInterface(vst3::IComponentHandler3::iid.data(), &queried) != vst3::kResultOk ||
-      !queried)
+  const vst3::Owned<vst3::IComponentHandler3> handler3 =
+    vst3::QueryInterface<vst3::IComponentHandler3>(mHostComponentHandler.Get());
+  if (!handler3)
     return;
-  auto* handler3 = static_cast<vst3::IComponentHandler3*>(queried);
   const vst3::ParamID id = static_cast<vst3::ParamID>(index);
-  vst3::IContextMenu* menu = handler3->createContextMenu(mHostPlugView, index >= 0 ? &id : nullptr);
+  const vst3::Owned<vst3::IContextMenu> menu(handler3->createContextMenu(mHostPlugView, index >= 0 ? &id : nullptr));
   if (menu)
-  {
     menu->popup(popupX, popupY);
-    menu->release();
-  }
-  handler3->release();
 }
 
 } // namespace ostrilon

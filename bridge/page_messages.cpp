@@ -190,8 +190,10 @@ bool WebViewEditorDelegate::AcceptHostContext(int messageTag, int controlTag, in
   if (messageTag != kMsgHostContext || dataSize != 16 || !data)
     return false;
   static_assert(sizeof(void*) == 8, "the host context carries two 8-byte pointers");
-  std::memcpy(&mHostComponentHandler, data, 8);
+  vst3::IComponentHandler* handler = nullptr;
+  std::memcpy(&handler, data, 8);
   std::memcpy(&mHostPlugView, static_cast<const uint8_t*>(data) + 8, 8);
+  mHostComponentHandler = vst3::Owned<vst3::IComponentHandler>::Share(handler);
   return true;
 }
 

@@ -116,6 +116,30 @@ void WebViewEditorDelegate::OnEditorViewReady()
   }
 }
 
+void WebViewEditorDelegate::OnWebViewNavigationCommitted()
+{
+  if (mMacEditor)
+    mMacEditor->OnWebViewNavigationCommitted();
+}
+
+void WebViewEditorDelegate::OnWebViewNavigationFinished()
+{
+  if (mMacEditor)
+    mMacEditor->OnWebViewNavigationFinished();
+}
+
+void WebViewEditorDelegate::OnWebViewNavigationFailed(const char* domain, int code, bool provisional)
+{
+  if (mMacEditor)
+    mMacEditor->OnWebViewNavigationFailed(domain, code, provisional);
+}
+
+void WebViewEditorDelegate::OnWebViewContentProcessTerminated()
+{
+  if (mMacEditor)
+    mMacEditor->OnWebViewContentProcessTerminated();
+}
+
 void WebViewEditorDelegate::ResetEditorDocument()
 {
   if (mMacEditor)

@@ -40,9 +40,35 @@ public:
   void HandleEditorOpened() override { mDelegate.HandleEditorOpened(); }
   void HandleEditorClosed() override { mDelegate.HandleEditorClosed(); }
   void HandleEditorMessage(const std::string& json) override { mDelegate.HandleEditorMessage(json); }
+  mac::MacWebViewHooks* WebViewHooks() override { return &mHooks; }
 
 private:
+  // The web view's reports go through the delegate's IWebView hooks, as on
+  // every platform; the delegate's bodies hand them to the macOS editor.
+  class DelegateHooks final : public mac::MacWebViewHooks
+  {
+  public:
+    explicit DelegateHooks(WebViewEditorDelegate& delegate) : mDelegate(delegate) {}
+
+    void OnEditorViewReady() override { mDelegate.OnEditorViewReady(); }
+    void ResetEditorDocument() override { mDelegate.ResetEditorDocument(); }
+    void SendParameterSnapshot() override { mDelegate.SendParameterSnapshot(); }
+    void OnWebViewNavigationCommitted() override { mDelegate.OnWebViewNavigationCommitted(); }
+    void OnWebViewNavigationFinished() override { mDelegate.OnWebViewNavigationFinished(); }
+    void OnWebViewNavigationFailed(const char* domain, int code, bool provisional) override
+    {
+      mDelegate.OnWebViewNavigationFailed(domain, code, provisional);
+    }
+    void OnWebViewContentProcessTerminated() override { mDelegate.OnWebViewContentProcessTerminated(); }
+    void HandleEditorMessage(const std::string& json) override { mDelegate.HandleEditorMessage(json); }
+    bool AllowNavigation(const std::string& url) override { return mDelegate.AllowNavigation(url); }
+
+  private:
+    WebViewEditorDelegate& mDelegate;
+  };
+
   WebViewEditorDelegate& mDelegate;
+  DelegateHooks mHooks{mDelegate};
 };
 
 } // namespace ostrilon

@@ -69,7 +69,7 @@ AAX_Result IPlugAAX::Initialize(AAX_IController* controller)
     mController = controller;
     SetHost(kAaxHostName);
     BroadcastParameterReset(ParamSourceReset);
-    SetSampleRateAndBlockSize(sampleRate, GetBlockSize());
+    SetSampleRateAndBlockSize(sampleRate, kMaxBlockSize);
     SizeConversionBuffers();
     ResetProcessing();
 
@@ -274,13 +274,7 @@ void IPlugAAX::RenderAudio(const AaxRenderContext& context) OSTRILON_NONBLOCKING
 {
   // Block set-up: length, transport, connected outputs, MIDI input.
   const int frames = context.mNumSamples ? std::max(*context.mNumSamples, 0) : 0;
-  if (frames > GetBlockSize())
-  {
-    SetSampleRateAndBlockSize(GetSampleRate(), frames);
-    SizeConversionBuffers();
-    ResetProcessing();
-  }
-  SetTransport(TransportFrom(context.mTransportNode));
+  const HostTransport transport = TransportFrom(context.mTransportNode);
   SetConnectedOutputCount(context.mAudioOutputs ? static_cast<int>(mOutputs.size()) : 0);
 
   if (AAX_CMidiStream* stream = context.mInputNode ? context.mInputNode->GetNodeBuffer() : nullptr)
@@ -297,38 +291,52 @@ void IPlugAAX::RenderAudio(const AaxRenderContext& context) OSTRILON_NONBLOCKING
     }
   }
 
-  for (size_t channel = 0; channel < mInputs.size(); ++channel)
+  // The conversion buffers and the plug-in's queues hold one slice.
+  const int sliceLength = std::max(GetBlockSize(), 1);
+  int done = 0;
+  do
   {
-    const float* source = context.mAudioInputs ? context.mAudioInputs[channel] : nullptr;
-    for (int i = 0; i < frames; ++i)
-      mInputs[channel][static_cast<size_t>(i)] = source ? static_cast<double>(source[i]) : 0.0;
-  }
+    const int length = std::min(frames - done, sliceLength);
+    HostTransport slice = transport;
+    slice.mSamplePosition += done;
+    if (slice.mPositionValid && slice.mTempo > 0.0 && GetSampleRate() > 0.0)
+      slice.mMusicalPosition += done * slice.mTempo / (60.0 * GetSampleRate());
+    SetTransport(slice);
 
-  RenderBlock(mInputPointers.data(), mOutputPointers.data(), frames);
-
-  // Drain: the audio to the host's float buffers, the block's MIDI to the output node.
-  for (size_t channel = 0; context.mAudioOutputs && channel < mOutputs.size(); ++channel)
-  {
-    float* target = context.mAudioOutputs[channel];
-    for (int i = 0; target && i < frames; ++i)
-      target[i] = static_cast<float>(mOutputs[channel][static_cast<size_t>(i)]);
-  }
-  while (!mMidiOutputQueue.Empty())
-  {
-    const MidiMessage& message = mMidiOutputQueue.Peek();
-    if (context.mOutputNode)
+    for (size_t channel = 0; channel < mInputs.size(); ++channel)
     {
-      AAX_CMidiPacket packet;
-      packet.mTimestamp = static_cast<uint32_t>(std::max(message.mOffset, 0));
-      packet.mLength = 3;
-      packet.mData[0] = message.mStatus;
-      packet.mData[1] = message.mData1;
-      packet.mData[2] = message.mData2;
-      context.mOutputNode->PostMIDIPacket(&packet);
+      const float* source = context.mAudioInputs ? context.mAudioInputs[channel] : nullptr;
+      for (int i = 0; i < length; ++i)
+        mInputs[channel][static_cast<size_t>(i)] = source ? static_cast<double>(source[done + i]) : 0.0;
     }
-    mMidiOutputQueue.Remove();
-  }
-  mMidiOutputQueue.Clear();
+
+    RenderBlock(mInputPointers.data(), mOutputPointers.data(), length);
+
+    // Drain: the audio to the host's float buffers, the slice's MIDI to the output node.
+    for (size_t channel = 0; context.mAudioOutputs && channel < mOutputs.size(); ++channel)
+    {
+      float* target = context.mAudioOutputs[channel];
+      for (int i = 0; target && i < length; ++i)
+        target[done + i] = static_cast<float>(mOutputs[channel][static_cast<size_t>(i)]);
+    }
+    while (!mMidiOutputQueue.Empty())
+    {
+      const MidiMessage& message = mMidiOutputQueue.Peek();
+      if (context.mOutputNode)
+      {
+        AAX_CMidiPacket packet;
+        packet.mTimestamp = static_cast<uint32_t>(std::max(message.mOffset, 0) + done);
+        packet.mLength = 3;
+        packet.mData[0] = message.mStatus;
+        packet.mData[1] = message.mData1;
+        packet.mData[2] = message.mData2;
+        context.mOutputNode->PostMIDIPacket(&packet);
+      }
+      mMidiOutputQueue.Remove();
+    }
+    mMidiOutputQueue.Clear();
+    done += length;
+  } while (done < frames);
 }
 
 bool IPlugAAX::SetControllerParameter(int id, double normalized) const

@@ -48,9 +48,15 @@ public:
   // each instance whose context lies between begin and end.
   static void AlgorithmProcessFunction(void* const instancesBegin[], const void* instancesEnd) OSTRILON_NONBLOCKING;
   // One block: transport, MIDI input in arrival order, RenderBlock, then the
-  // output MIDI to the output node. A block longer than any before sets
-  // processing up anew for its length first.
+  // output MIDI to the output node. Nothing is set up anew on the audio
+  // thread: a block longer than the block size processing was set up for is
+  // rendered in slices of that size, each with the transport moved on to its
+  // first sample.
   void RenderAudio(const AaxRenderContext& context) OSTRILON_NONBLOCKING;
+
+  // The block size processing is set up for at initialisation: the longest
+  // buffer AAX hosts render natively.
+  static constexpr int kMaxBlockSize = 1024;
 
   // The host reads parameter values from the parameter objects themselves;
   // there is no edit-controller copy to keep in step. True when id is a

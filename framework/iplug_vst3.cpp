@@ -73,8 +73,7 @@ IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
 
 IPlugVST3::~IPlugVST3()
 {
-  if (mEditorView)
-    mEditorView->Orphan();
+  // No view is left: each holds a reference on the plug-in.
   StopEditorTimer();
   mRunLoopTimer.Detach();
 #if defined(_WIN32)
@@ -115,17 +114,11 @@ tresult IPlugVST3::initialize(FUnknown* context)
     if (mInitialized.load())
       return kResultFalse;
     std::string hostName;
-    if (context)
+    if (const Owned<IHostApplication> host = QueryInterface<IHostApplication>(context))
     {
-      void* object = nullptr;
-      if (context->queryInterface(IHostApplication::iid.bytes, &object) == kResultOk && object)
-      {
-        auto* host = static_cast<IHostApplication*>(object);
-        String128 name = {};
-        if (host->getName(name) == kResultOk)
-          hostName = Utf16ToUtf8(name, 128);
-        host->release();
-      }
+      String128 name = {};
+      if (host->getName(name) == kResultOk)
+        hostName = Utf16ToUtf8(name, 128);
     }
     // Host identification runs the host lookup at its end; the wrapper then
     // runs it once more before pushing every parameter to the plug-in.
@@ -134,12 +127,7 @@ tresult IPlugVST3::initialize(FUnknown* context)
     BroadcastParameterReset(ParamSourceReset);
     MirrorAllParameters();
     if (!mRunLoopTimer.Attach(context))
-    {
-      FUnknown* moduleContext = AcquireModuleHostContext();
-      mRunLoopTimer.Attach(moduleContext);
-      if (moduleContext)
-        moduleContext->release();
-    }
+      mRunLoopTimer.Attach(AcquireModuleHostContext().Get());
 #if defined(_WIN32)
     if (!mRunLoopTimer.IsAttached())
       mSystemTimer.Attach();
@@ -156,10 +144,12 @@ tresult IPlugVST3::terminate()
       ResetProcessing();
     mProcessingSetUp.store(false);
     mRunLoopTimer.Detach();
+    mRunLoopView = nullptr;
 #if defined(_WIN32)
     mSystemTimer.Detach();
 #endif
     ReleaseComponentHandler();
+    HandOverHostContext();
     mInitialized.store(false);
     return kResultOk;
   });
@@ -261,7 +251,7 @@ tresult IPlugVST3::SetComponentState(IBStream* state)
       *state, [this](const ByteBuffer& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }, bypassed);
     if (read == Vst3StateRead::kStreamFailed)
       return kResultFalse;
-    if (read == Vst3StateRead::kComplete)
+    if (read == Vst3StateRead::kComplete || read == Vst3StateRead::kNotRepositioned)
       mBypassed.store(bypassed);
     return read == Vst3StateRead::kComplete && !StateWasUnusable() ? kResultOk : kResultFalse;
   });
@@ -334,6 +324,8 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
 tresult IPlugVST3::setProcessing(TBool state)
 {
   return AtVst3Boundary("setProcessing", kInternalError, [&] {
+    if (!mInitialized.load())
+      return kNotInitialized;
     if (!state)
       ResetProcessing();
     return kResultOk;
@@ -670,12 +662,11 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
     }
     if (!IsPluginParameter(id))
       return kInvalidArgument;
-    const int index = static_cast<int>(id);
-    IParam* param = GetParam(index);
-    param->SetNormalized(value);
-    mControllerValues[static_cast<size_t>(index)].store(param->GetNormalized());
-    OnParameterChange(index, ParamSourceHost, -1);
-    MarkParameterForEditor(index, ParamSourceHost);
+    // The host mirrors into the controller what it has sent, or will send, to
+    // the processing through process, often late: the value stays the
+    // controller's, and the processing takes host values only from process.
+    const IParam* param = GetParam(static_cast<int>(id));
+    mControllerValues[static_cast<size_t>(id)].store(param->ToNormalized(param->Constrain(param->FromNormalized(value))));
     return kResultOk;
   });
 }
@@ -683,12 +674,10 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 tresult IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {
   return AtVst3Boundary("setComponentHandler", kInternalError, [&] {
-    if (handler == mComponentHandler.load())
+    if (handler == mComponentHandler.Get())
       return kResultTrue;
-    if (handler)
-      handler->addRef();
-    if (IComponentHandler* previous = mComponentHandler.exchange(handler))
-      previous->release();
+    mComponentHandler = Owned<IComponentHandler>::Share(handler);
+    HandOverHostContext();
     return kResultTrue;
   });
 }
@@ -702,20 +691,86 @@ IPlugView* IPlugVST3::MakeEditorView()
 {
   if (!GetConfig().mHasEditor)
     return nullptr;
-  mEditorView = new IPlugVST3View(*this, &IPlugVST3::ForgetEditorView, this);
-  return mEditorView;
-}
-
-void IPlugVST3::ForgetEditorView(void* plugin, IPlugVST3View* view)
-{
-  auto* self = static_cast<IPlugVST3*>(plugin);
-  if (self->mEditorView == view)
-    self->mEditorView = nullptr;
+  auto* view = new IPlugVST3View(*this);
+  mCurrentView = view;
+  return view;
 }
 
 bool IPlugVST3::ResizeHostView(int width, int height)
 {
   return mEditorView && mEditorView->ResizeView(width, height);
+}
+
+bool IPlugVST3::OpenEditorInView(IPlugVST3View& view, void* parent)
+{
+  if (mEditorView && mEditorView != &view)
+    return false;
+  // The view has the editor before it opens: the first opening already asks
+  // the view's frame for its size.
+  mEditorView = &view;
+  if (mCurrentView != &view)
+  {
+    mCurrentView = &view;
+    HandOverHostContext();
+  }
+  if (OpenEditor(parent))
+    return true;
+  CloseEditor();
+  mEditorView = nullptr;
+  return false;
+}
+
+void IPlugVST3::CloseEditorOfView(IPlugVST3View& view) noexcept
+{
+  if (mEditorView != &view)
+    return;
+  mEditorView = nullptr;
+  AtVst3Boundary<int>("removed", 0, [&] {
+    CloseEditor();
+    return 0;
+  });
+}
+
+void IPlugVST3::ViewFrameChanged(IPlugVST3View& view, IPlugFrame* frame) noexcept
+{
+  // A host may offer its run loop only on the frame (Linux): the editor timer
+  // then ticks there while that frame is set.
+  if (frame && !mRunLoopTimer.IsAttached() && mInitialized.load())
+  {
+    if (mRunLoopTimer.Attach(frame))
+      mRunLoopView = &view;
+  }
+  else if (!frame && mRunLoopView == &view)
+  {
+    mRunLoopTimer.Detach();
+    mRunLoopView = nullptr;
+  }
+}
+
+void IPlugVST3::ForgetView(IPlugVST3View& view) noexcept
+{
+  CloseEditorOfView(view);
+  if (mRunLoopView == &view)
+    ViewFrameChanged(view, nullptr);
+  if (mCurrentView == &view)
+  {
+    mCurrentView = mEditorView;
+    AtVst3Boundary<int>("release", 0, [&] {
+      HandOverHostContext();
+      return 0;
+    });
+  }
+}
+
+void IPlugVST3::HandOverHostContext()
+{
+  // Without a view there is no host context: the editor keeps nothing.
+  IComponentHandler* handler = mCurrentView ? mComponentHandler.Get() : nullptr;
+  IPlugView* view = mCurrentView;
+  unsigned char context[16];
+  std::memcpy(context, &handler, 8);
+  std::memcpy(context + 8, &view, 8);
+  HandleEditorRequest(kMsgHostContext, 0, sizeof context, context);
 }
 
 tresult IPlugVST3::getMidiControllerAssignment(int32_t busIndex, int16_t channel, CtrlNumber midiControllerNumber,
@@ -738,21 +793,21 @@ bool IPlugVST3::SetControllerParameter(int id, double normalized)
 
 void IPlugVST3::InformHostOfBeginEdit(int index)
 {
-  if (IComponentHandler* handler = mComponentHandler.load())
-    handler->beginEdit(static_cast<ParamID>(index));
+  if (mComponentHandler)
+    mComponentHandler->beginEdit(static_cast<ParamID>(index));
 }
 
 void IPlugVST3::InformHostOfParamChange(int index, double normalized)
 {
   SetControllerParameter(index, normalized);
-  if (IComponentHandler* handler = mComponentHandler.load())
-    handler->performEdit(static_cast<ParamID>(index), normalized);
+  if (mComponentHandler)
+    mComponentHandler->performEdit(static_cast<ParamID>(index), normalized);
 }
 
 void IPlugVST3::InformHostOfEndEdit(int index)
 {
-  if (IComponentHandler* handler = mComponentHandler.load())
-    handler->endEdit(static_cast<ParamID>(index));
+  if (mComponentHandler)
+    mComponentHandler->endEdit(static_cast<ParamID>(index));
 }
 
 void IPlugVST3::BeforeFinalRelease()
@@ -762,8 +817,7 @@ void IPlugVST3::BeforeFinalRelease()
 
 void IPlugVST3::ReleaseComponentHandler()
 {
-  if (IComponentHandler* previous = mComponentHandler.exchange(nullptr))
-    previous->release();
+  mComponentHandler.Reset();
 }
 
 void IPlugVST3::MirrorAllParameters()

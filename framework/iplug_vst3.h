@@ -7,6 +7,7 @@
 #include "framework/realtime.h"
 #include "framework/run_loop_timer.h"
 #include "framework/single_component_effect.h"
+#include "framework/vst3/owned.h"
 #if defined(_WIN32)
 #include "framework/windows_ui_timer.h"
 #endif
@@ -137,12 +138,26 @@ private:
   void MirrorAllParameters();
   void ReleaseComponentHandler();
 
-  // The editor's view (the current one; the host may hold it longer).
+  // The editor's views. Each holds a reference on the plug-in; the plug-in
+  // holds none back (that would keep both alive for ever), only these two
+  // links, which a view clears when it lets go of the editor or goes away.
+  friend class IPlugVST3View;
   vst3::IPlugView* MakeEditorView() override;
-  vst3::IComponentHandler* ControllerComponentHandler() override { return mComponentHandler.load(); }
+  vst3::IComponentHandler* ControllerComponentHandler() override { return mComponentHandler.Get(); }
   bool ResizeHostView(int width, int height) override;
-  static void ForgetEditorView(void* plugin, IPlugVST3View* view);
-  IPlugVST3View* mEditorView = nullptr;
+  // A view opens the editor in the host's window; false when another view has
+  // it open or the editor could not be opened.
+  bool OpenEditorInView(IPlugVST3View& view, void* parent);
+  void CloseEditorOfView(IPlugVST3View& view) noexcept;
+  // A view's frame changed: a frame may offer the host's run loop (Linux).
+  void ViewFrameChanged(IPlugVST3View& view, vst3::IPlugFrame* frame) noexcept;
+  void ForgetView(IPlugVST3View& view) noexcept;
+  // The host context the editor keeps: the controller's component handler and
+  // its current view.
+  void HandOverHostContext();
+  IPlugVST3View* mEditorView = nullptr;   // the view that has the editor open
+  IPlugVST3View* mCurrentView = nullptr;  // the view last made or attached
+  IPlugVST3View* mRunLoopView = nullptr;  // the view whose frame gave the timer its run loop
 
   // The editor timer ticks on the host's run loop while the component is initialised.
   RunLoopTimer mRunLoopTimer{GetEditorTimer()};
@@ -152,7 +167,7 @@ private:
 #endif
   std::vector<Bus> mBuses;
   std::vector<uint8_t> mBusActive;
-  std::atomic<vst3::IComponentHandler*> mComponentHandler{nullptr};
+  vst3::Owned<vst3::IComponentHandler> mComponentHandler;
   std::unique_ptr<std::atomic<double>[]> mControllerValues;
   std::atomic<bool> mBypassed{false};
   std::atomic<bool> mInitialized{false};

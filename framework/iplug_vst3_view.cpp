@@ -1,19 +1,56 @@
 #include "framework/iplug_vst3_view.h"
 
+#include "framework/iplug_vst3.h"
 #include "framework/vst3_boundary.h"
-#include "framework/web_view_editor_delegate.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace ostrilon {
 
 using namespace vst3;
 
-IPlugVST3View::IPlugVST3View(WebViewEditorDelegate& editor, void (*onDestroyed)(void*, IPlugVST3View*), void* owner)
-  : mEditor(&editor)
-  , mOnDestroyed(onDestroyed)
-  , mOwner(owner)
+namespace {
+
+// A side of a rectangle, or -1 when it is negative or no 32-bit number holds it.
+int64_t Extent(int32_t from, int32_t to)
 {
+  const int64_t extent = int64_t{to} - int64_t{from};
+  return extent >= 0 && extent <= INT32_MAX ? extent : -1;
+}
+
+// A size held to [low, high]; a limit of 0 or less is no limit.
+int64_t WithinLimits(int64_t size, int low, int high)
+{
+  size = std::max<int64_t>(size, std::max(low, 0));
+  return high > 0 ? std::min<int64_t>(size, high) : size;
+}
+
+// The far side of a rectangle of the given extent from its near side, moving
+// the near side back where the far one would not fit in 32 bits.
+void PlaceSide(int32_t& nearSide, int32_t& farSide, int64_t extent)
+{
+  nearSide = static_cast<int32_t>(std::min<int64_t>(nearSide, INT32_MAX - extent));
+  farSide = static_cast<int32_t>(nearSide + extent);
+}
+
+} // namespace
+
+IPlugVST3View::IPlugVST3View(IPlugVST3& plugin)
+  : mKeepsPluginAlive(Owned<IEditController>::Share(&plugin))
+  , mPlugin(plugin)
+{
+}
+
+IPlugVST3View::~IPlugVST3View()
+{
+  // The host let go of an attached view: the editor closes with it.
+  if (mAttached)
+    mPlugin.CloseEditorOfView(*this);
+  if (mFrame)
+    mPlugin.ViewFrameChanged(*this, nullptr);
+  mPlugin.ForgetView(*this);
 }
 
 tresult IPlugVST3View::queryInterface(const TUID _iid, void** obj)
@@ -32,19 +69,18 @@ tresult IPlugVST3View::queryInterface(const TUID _iid, void** obj)
 
 uint32_t IPlugVST3View::addRef()
 {
-  return ++mReferences;
+  return mReferences.AddRef();
 }
 
 uint32_t IPlugVST3View::release()
 {
-  const uint32_t left = --mReferences;
+  const uint32_t left = mReferences.Release();
   if (left == 0)
   {
-    if (mAttached)
-      removed();
-    if (mOnDestroyed)
-      mOnDestroyed(mOwner, this);
-    delete this;
+    AtVst3Boundary<int>("release", 0, [&] {
+      delete this;
+      return 0;
+    });
   }
   return left;
 }
@@ -65,21 +101,21 @@ tresult IPlugVST3View::isPlatformTypeSupported(FIDString type)
 tresult IPlugVST3View::attached(void* parent, FIDString type)
 {
   return AtVst3Boundary("attached", kInternalError, [&] {
-    if (!mEditor || !parent || isPlatformTypeSupported(type) != kResultTrue)
+    if (!parent || isPlatformTypeSupported(type) != kResultTrue)
       return kResultFalse;
+    // Attached again (to another window): the editor moves there.
     if (mAttached)
-      mEditor->CloseEditor();
-    mEditor->OpenEditor(parent);
-    mAttached = true;
-    return kResultOk;
+      mPlugin.CloseEditorOfView(*this);
+    mAttached = mPlugin.OpenEditorInView(*this, parent);
+    return mAttached ? kResultOk : kResultFalse;
   });
 }
 
 tresult IPlugVST3View::removed()
 {
   return AtVst3Boundary("removed", kInternalError, [&] {
-    if (mAttached && mEditor)
-      mEditor->CloseEditor();
+    if (mAttached)
+      mPlugin.CloseEditorOfView(*this);
     mAttached = false;
     return kResultOk;
   });
@@ -93,30 +129,32 @@ tresult IPlugVST3View::onWheel(float distance)
 
 tresult IPlugVST3View::onKeyDown(char16 key, int16_t keyCode, int16_t modifiers)
 {
-  return AtVst3Boundary("onKeyDown", kResultFalse,
-                        [&] { return mEditor ? mEditor->ViewKeyDown(key, keyCode, modifiers) : kResultFalse; });
+  return AtVst3Boundary("onKeyDown", kResultFalse, [&] { return mPlugin.ViewKeyDown(key, keyCode, modifiers); });
 }
 
 tresult IPlugVST3View::onKeyUp(char16 key, int16_t keyCode, int16_t modifiers)
 {
-  return AtVst3Boundary("onKeyUp", kResultFalse,
-                        [&] { return mEditor ? mEditor->ViewKeyUp(key, keyCode, modifiers) : kResultFalse; });
+  return AtVst3Boundary("onKeyUp", kResultFalse, [&] { return mPlugin.ViewKeyUp(key, keyCode, modifiers); });
 }
 
 tresult IPlugVST3View::getSize(ViewRect* size)
 {
-  if (!size || !mEditor)
+  if (!size)
     return kInvalidArgument;
-  *size = {0, 0, mEditor->GetEditorWidth(), mEditor->GetEditorHeight()};
+  *size = {0, 0, mPlugin.GetEditorWidth(), mPlugin.GetEditorHeight()};
   return kResultOk;
 }
 
 tresult IPlugVST3View::onSize(ViewRect* newSize)
 {
-  if (!newSize || !mEditor)
+  if (!newSize)
+    return kInvalidArgument;
+  const int64_t width = Extent(newSize->left, newSize->right);
+  const int64_t height = Extent(newSize->top, newSize->bottom);
+  if (width < 0 || height < 0)
     return kInvalidArgument;
   return AtVst3Boundary("onSize", kInternalError, [&] {
-    mEditor->HandleParentResize(newSize->getWidth(), newSize->getHeight());
+    mPlugin.HandleParentResize(static_cast<int>(width), static_cast<int>(height));
     return kResultOk;
   });
 }
@@ -129,18 +167,30 @@ tresult IPlugVST3View::onFocus(TBool state)
 
 tresult IPlugVST3View::setFrame(IPlugFrame* frame)
 {
-  mFrame = frame;
-  return kResultOk;
+  return AtVst3Boundary("setFrame", kInternalError, [&] {
+    mFrame = Owned<IPlugFrame>::Share(frame);
+    mPlugin.ViewFrameChanged(*this, frame);
+    return kResultOk;
+  });
 }
 
 tresult IPlugVST3View::canResize()
 {
-  return kResultTrue;
+  return mPlugin.GetConfig().mHostResize ? kResultTrue : kResultFalse;
 }
 
 tresult IPlugVST3View::checkSizeConstraint(ViewRect* rect)
 {
-  return rect ? kResultTrue : kInvalidArgument;
+  if (!rect)
+    return kInvalidArgument;
+  const PluginConfig& config = mPlugin.GetConfig();
+  const int64_t width =
+    WithinLimits(std::max<int64_t>(int64_t{rect->right} - rect->left, 0), config.mMinEditorWidth, config.mMaxEditorWidth);
+  const int64_t height = WithinLimits(std::max<int64_t>(int64_t{rect->bottom} - rect->top, 0), config.mMinEditorHeight,
+                                      config.mMaxEditorHeight);
+  PlaceSide(rect->left, rect->right, std::min<int64_t>(width, INT32_MAX));
+  PlaceSide(rect->top, rect->bottom, std::min<int64_t>(height, INT32_MAX));
+  return kResultTrue;
 }
 
 bool IPlugVST3View::ResizeView(int width, int height)
@@ -149,17 +199,6 @@ bool IPlugVST3View::ResizeView(int width, int height)
     return false;
   ViewRect rect{0, 0, width, height};
   return mFrame->resizeView(this, &rect) == kResultTrue;
-}
-
-} // namespace ostrilon
-
-namespace ostrilon {
-
-void IPlugVST3View::Orphan()
-{
-  mEditor = nullptr;
-  mOnDestroyed = nullptr;
-  mAttached = false;
 }
 
 } // namespace ostrilon

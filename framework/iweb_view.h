@@ -26,7 +26,11 @@ public:
   virtual void SendParameterSnapshot() {}
   virtual void OnWebViewNavigationCommitted() {}
   virtual void OnWebViewNavigationFinished() {}
-  virtual void OnWebViewNavigationFailed() {}
+  // domain is null when the web view gave none.
+  virtual void OnWebViewNavigationFailed(const char* domain, int code, bool provisional)
+  {
+    (void)domain; (void)code; (void)provisional;
+  }
   virtual void OnWebViewContentProcessTerminated() {}
   virtual void HandleEditorMessage(const std::string& message) { (void)message; }
   // Whether the web view may go to uri; the framework allows everything.

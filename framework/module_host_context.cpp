@@ -7,29 +7,24 @@ namespace ostrilon {
 namespace {
 
 std::mutex gContextMutex;
-vst3::FUnknown* gContext = nullptr;
+// Cleared by the factory that set it, before the module is unloaded.
+vst3::Owned<vst3::FUnknown> gContext;
 
 } // namespace
 
 void SetModuleHostContext(vst3::FUnknown* context)
 {
-  if (context)
-    context->addRef();
-  vst3::FUnknown* previous = nullptr;
+  vst3::Owned<vst3::FUnknown> previous = vst3::Owned<vst3::FUnknown>::Share(context);
   {
     std::lock_guard lock(gContextMutex);
-    previous = gContext;
-    gContext = context;
+    std::swap(previous, gContext);
   }
-  if (previous)
-    previous->release();
+  // The old context is released outside the lock: its release may run anything.
 }
 
-vst3::FUnknown* AcquireModuleHostContext()
+vst3::Owned<vst3::FUnknown> AcquireModuleHostContext()
 {
   std::lock_guard lock(gContextMutex);
-  if (gContext)
-    gContext->addRef();
   return gContext;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/vst3/base.h"
+#include "framework/vst3/owned.h"
 
 namespace ostrilon {
 
@@ -9,7 +10,7 @@ namespace ostrilon {
 // instances use when the context they are initialised with does not.
 // The module keeps one reference to it until it is replaced or cleared.
 void SetModuleHostContext(vst3::FUnknown* context);
-// The context with a reference added for the caller, or null.
-vst3::FUnknown* AcquireModuleHostContext();
+// The context, or nothing.
+vst3::Owned<vst3::FUnknown> AcquireModuleHostContext();
 
 } // namespace ostrilon

@@ -21,11 +21,11 @@ public:
     return kResultOk;
   }
 
-  uint32_t OSTRILON_VST3_CALL addRef() override { return mRefCount.fetch_add(1) + 1; }
+  uint32_t OSTRILON_VST3_CALL addRef() override { return mReferences.AddRef(); }
 
   uint32_t OSTRILON_VST3_CALL release() override
   {
-    const uint32_t remaining = mRefCount.fetch_sub(1) - 1;
+    const uint32_t remaining = mReferences.Release();
     if (remaining == 0)
       delete this;
     return remaining;
@@ -57,28 +57,28 @@ private:
   std::mutex mMutex;
   EditorTimer* mTimer;
   const int mPeriodMs;
-  std::atomic<uint32_t> mRefCount{1};
+  ReferenceCount mReferences;
 };
+
+RunLoopTimer::RunLoopTimer(EditorTimer& timer) : mTimer(timer) {}
+
+RunLoopTimer::~RunLoopTimer()
+{
+  Detach();
+}
 
 bool RunLoopTimer::Attach(FUnknown* context)
 {
   if (mRunLoop)
     return true;
-  if (!context)
+  Owned<IRunLoop> runLoop = QueryInterface<IRunLoop>(context);
+  if (!runLoop)
     return false;
-  void* object = nullptr;
-  if (context->queryInterface(IRunLoop::iid.bytes, &object) != kResultOk || !object)
+  Owned<Handler> handler(new Handler(&mTimer, mTimer.PeriodMs()));
+  if (runLoop->registerTimer(handler.Get(), static_cast<uint64_t>(mTimer.PeriodMs())) != kResultOk)
     return false;
-  auto* runLoop = static_cast<IRunLoop*>(object);
-  auto* handler = new Handler(&mTimer, mTimer.PeriodMs());
-  if (runLoop->registerTimer(handler, static_cast<uint64_t>(mTimer.PeriodMs())) != kResultOk)
-  {
-    handler->release();
-    runLoop->release();
-    return false;
-  }
-  mRunLoop = runLoop;
-  mHandler = handler;
+  mRunLoop = std::move(runLoop);
+  mHandler = std::move(handler);
   return true;
 }
 
@@ -87,11 +87,9 @@ void RunLoopTimer::Detach()
   if (!mRunLoop)
     return;
   mHandler->Disconnect();
-  mRunLoop->unregisterTimer(mHandler);
-  mHandler->release();
-  mRunLoop->release();
-  mHandler = nullptr;
-  mRunLoop = nullptr;
+  mRunLoop->unregisterTimer(mHandler.Get());
+  mHandler.Reset();
+  mRunLoop.Reset();
 }
 
 } // namespace ostrilon

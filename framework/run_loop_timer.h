@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/editor_timer.h"
+#include "framework/vst3/owned.h"
 #include "framework/vst3/plug_view.h"
 
 #include <atomic>
@@ -18,8 +19,8 @@ namespace ostrilon {
 class RunLoopTimer
 {
 public:
-  explicit RunLoopTimer(EditorTimer& timer) : mTimer(timer) {}
-  ~RunLoopTimer() { Detach(); }
+  explicit RunLoopTimer(EditorTimer& timer);
+  ~RunLoopTimer();
 
   RunLoopTimer(const RunLoopTimer&) = delete;
   RunLoopTimer& operator=(const RunLoopTimer&) = delete;
@@ -28,14 +29,14 @@ public:
   // attached stays with its run loop. False when there is none or it refused.
   bool Attach(vst3::FUnknown* context);
   void Detach();
-  bool IsAttached() const { return mRunLoop != nullptr; }
+  bool IsAttached() const { return static_cast<bool>(mRunLoop); }
 
 private:
   class Handler;
 
   EditorTimer& mTimer;
-  vst3::IRunLoop* mRunLoop = nullptr;
-  Handler* mHandler = nullptr;
+  vst3::Owned<vst3::IRunLoop> mRunLoop;
+  vst3::Owned<Handler> mHandler;
 };
 
 } // namespace ostrilon

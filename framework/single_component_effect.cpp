@@ -35,12 +35,12 @@ tresult SingleComponentEffect::queryInterface(const TUID _iid, void** obj)
 
 uint32_t SingleComponentEffect::addRef()
 {
-  return mRefCount.fetch_add(1) + 1;
+  return mReferences.AddRef();
 }
 
 uint32_t SingleComponentEffect::release()
 {
-  const uint32_t remaining = mRefCount.fetch_sub(1) - 1;
+  const uint32_t remaining = mReferences.Release();
   if (remaining == 0)
   {
     AtVst3Boundary<int>("release", 0, [&] {

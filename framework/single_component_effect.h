@@ -1,8 +1,7 @@
 #pragma once
 
 #include "framework/vst3/all.h"
-
-#include <atomic>
+#include "framework/vst3/owned.h"
 
 namespace ostrilon {
 
@@ -91,7 +90,7 @@ protected:
   virtual void* QueryFurtherInterface(const vst3::TUID _iid) { (void)_iid; return nullptr; }
 
 private:
-  std::atomic<uint32_t> mRefCount{1};
+  vst3::ReferenceCount mReferences;
 };
 
 } // namespace ostrilon

@@ -58,23 +58,17 @@ tresult CPluginFactory::queryInterface(const TUID _iid, void** obj)
 
 uint32_t CPluginFactory::addRef()
 {
-  return mRefCount.fetch_add(1) + 1;
+  return mReferences.AddRef();
 }
 
 bool CPluginFactory::AddRefIfAlive()
 {
-  uint32_t count = mRefCount.load();
-  while (count > 0)
-  {
-    if (mRefCount.compare_exchange_weak(count, count + 1))
-      return true;
-  }
-  return false;
+  return mReferences.AddRefIfAlive();
 }
 
 uint32_t CPluginFactory::release()
 {
-  const uint32_t remaining = mRefCount.fetch_sub(1) - 1;
+  const uint32_t remaining = mReferences.Release();
   if (remaining == 0)
     delete this;
   return remaining;
@@ -159,10 +153,10 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString _iid, void** obj
   const ClassEntry* entry = FindClass(cid);
   if (!entry || !_iid)
     return kInvalidArgument;
-  FUnknown* instance = nullptr;
+  Owned<FUnknown> instance;
   try
   {
-    instance = entry->mCreate(entry->mContext);
+    instance = Owned<FUnknown>(entry->mCreate(entry->mContext));
   }
   catch (const std::bad_alloc&)
   {
@@ -174,10 +168,9 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString _iid, void** obj
   }
   if (!instance)
     return kInternalError;
-  // The creation reference is handed over to the interface the host asked for.
-  const tresult result = instance->queryInterface(_iid, obj);
-  instance->release();
-  return result;
+  // The host gets the interface it asked for with its own reference; the
+  // creation reference goes with instance.
+  return instance->queryInterface(_iid, obj);
 }
 
 bool CPluginFactory::RegisterClass(const PClassInfo2& info, CreateFunction create, void* context)

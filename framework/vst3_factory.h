@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/vst3/owned.h"
 #include "framework/vst3/plugin_factory.h"
 
 #include <array>
@@ -76,7 +77,7 @@ private:
 
   vst3::PFactoryInfo mFactoryInfo;
   std::vector<ClassEntry> mClasses;
-  std::atomic<uint32_t> mRefCount{1};
+  vst3::ReferenceCount mReferences;
   bool mHoldsHostContext = false;
 };
 

@@ -63,7 +63,10 @@ Vst3StateRead Vst3SetState(IBStream& stream, const ReadStateChunkFn& readStateCh
   if (end < 0 || chunk.ReadInt32(word, end) < 0)
     return Vst3StateRead::kNoBypassWord;
   bypassed = word != 0;
-  stream.seek(start + end + 4, IBStream::kIBSeekSet, nullptr);
+  // The host reads on from where the state ends; a stream that cannot be left
+  // there is a failed restore, even though the plug-in took the state.
+  if (stream.seek(start + end + 4, IBStream::kIBSeekSet, nullptr) != kResultOk)
+    return Vst3StateRead::kNotRepositioned;
   return Vst3StateRead::kComplete;
 }
 

@@ -29,12 +29,13 @@ enum class Vst3StateRead
   kStreamFailed,  // the stream reported an error or was too long: nothing was restored
   kNoBypassWord,  // the chunk was handed to the plug-in, but no bypass word follows where it ends
   kComplete,      // the chunk was handed over and the bypass word read
+  kNotRepositioned, // as kComplete, but the stream could not be left behind the state
 };
 
 // The host restores: everything from the stream's cursor on is read in blocks
 // of 128 bytes, the chunk is restored from its start, and the bypass word is
 // read where the chunk says it ends (the stream is left behind it). bypassed
-// is written only when the result is kComplete.
+// is written only when the result is kComplete or kNotRepositioned.
 Vst3StateRead Vst3SetState(vst3::IBStream& stream, const ReadStateChunkFn& readStateChunk, bool& bypassed);
 
 } // namespace ostrilon

@@ -3,6 +3,8 @@
 #include "framework/editor_key_event.h"
 #include "framework/ieditor_delegate.h"
 #include "framework/iweb_view.h"
+#include "framework/vst3/edit_controller.h"
+#include "framework/vst3/owned.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -15,7 +17,6 @@
 namespace ostrilon {
 
 namespace vst3 {
-class IComponentHandler;
 class IPlugView;
 } // namespace vst3
 
@@ -74,6 +75,11 @@ public:
   void OnEditorViewReady() override;
   void ResetEditorDocument() override;
   void SendParameterSnapshot() override;
+  // The navigation hooks matter to the macOS editor only; on Windows they do nothing.
+  void OnWebViewNavigationCommitted() override;
+  void OnWebViewNavigationFinished() override;
+  void OnWebViewNavigationFailed(const char* domain, int code, bool provisional) override;
+  void OnWebViewContentProcessTerminated() override;
   void HandleEditorMessage(const std::string& message) override;
 
   // VST 3 view hooks: the controller's view creation and the view's key events.
@@ -95,7 +101,7 @@ public:
   bool HelperAttached() const { return mHelperAttached; }
   bool WebViewReady() const { return mWebViewReady; }
   const std::string& DocumentId() const { return mDocumentId; }
-  vst3::IComponentHandler* HostComponentHandler() const { return mHostComponentHandler; }
+  vst3::IComponentHandler* HostComponentHandler() const { return mHostComponentHandler.Get(); }
   vst3::IPlugView* HostPlugView() const { return mHostPlugView; }
   void* ParentWindow() const { return mParentWindow; }
 
@@ -116,7 +122,11 @@ protected:
   // REAPER gets only the space key from the view's key events.
   virtual bool EditorHostIsReaper() const { return false; }
 
-  vst3::IComponentHandler* mHostComponentHandler = nullptr;
+  // The host context as the format wrapper last handed it over: the wrapper
+  // hands it over again whenever the controller's handler or current view
+  // changes or goes. The handler is held; the view is not (the view holds the
+  // plug-in), and the wrapper clears it before the view goes.
+  vst3::Owned<vst3::IComponentHandler> mHostComponentHandler;
   vst3::IPlugView* mHostPlugView = nullptr;
   int32_t mMaxJSStringLength = kDefaultMaxJSStringLength;
   std::function<void()> mEditorInitFunc;

@@ -225,10 +225,9 @@ public:
     , mHandler(new RelayComponentHandler(mEvents))
     , mFrame(new RelayPlugFrame(mEvents))
   {
-    vst3::IPluginFactory* factory = GetPluginFactory();
+    const vst3::Owned<vst3::IPluginFactory> factory(GetPluginFactory());
     std::string error;
     mHost = HeadlessHost::Create(*factory, options.mHost, &error);
-    factory->release();
     if (!mHost)
       throw std::runtime_error("the plug-in could not be created: " + error);
     mPlugin = &static_cast<VaskorOstrilon&>(mHost->Processor());
@@ -256,6 +255,14 @@ public:
 
   EditorRelay(const EditorRelay&) = delete;
   EditorRelay& operator=(const EditorRelay&) = delete;
+
+  // A line too long to be a command: answered like any line that is not one.
+  void RefuseLongLine()
+  {
+    mEvents.Emit("error", {{"seq", nullptr},
+                           {"message", "a line longer than " + std::to_string(RelayLineReader::kMaxLineBytes) + " bytes"}});
+    mEvents.Flush();
+  }
 
   // One command line; false when the relay is to end.
   bool Handle(const std::string& line)
@@ -643,6 +650,8 @@ int RunEditorRelay(const std::vector<std::string>& args, int inputFd, std::ostre
       break;
     if (result == RelayLineReader::Result::kLine && !relay->Handle(line))
       break;
+    if (result == RelayLineReader::Result::kTooLong)
+      relay->RefuseLongLine();
     if (options.mRealTime)
       relay->AdvanceRealTime(Clock::now());
   }

@@ -8,11 +8,7 @@ namespace ostrilon {
 
 using namespace vst3;
 
-HostApplication::~HostApplication()
-{
-  for (const Timer& timer : mTimers)
-    timer.mHandler->release();
-}
+HostApplication::~HostApplication() = default;
 
 tresult HostApplication::getName(String128 name)
 {
@@ -49,18 +45,18 @@ tresult HostApplication::registerTimer(ITimerHandler* handler, uint64_t millisec
   if (!handler || milliseconds == 0)
     return kInvalidArgument;
   std::lock_guard lock(mTimersMutex);
-  handler->addRef();
-  mTimers.push_back({handler, milliseconds, 0});
+  mTimers.push_back({Owned<ITimerHandler>::Share(handler), milliseconds, 0});
   return kResultOk;
 }
 
 tresult HostApplication::unregisterTimer(ITimerHandler* handler)
 {
   std::lock_guard lock(mTimersMutex);
-  const auto found = std::find_if(mTimers.begin(), mTimers.end(), [handler](const Timer& t) { return t.mHandler == handler; });
+  const auto found = std::find_if(mTimers.begin(), mTimers.end(), [handler](const Timer& t) { return t.mHandler.Get() == handler; });
   if (found == mTimers.end())
     return kInvalidArgument;
-  found->mHandler->release();
+  // The handler goes after the list is consistent again: its release may run anything.
+  Owned<ITimerHandler> removed = std::move(found->mHandler);
   mTimers.erase(found);
   return kResultOk;
 }
@@ -77,10 +73,9 @@ int HostApplication::AdvanceTime(int elapsedMs)
     while (i < mTimers.size() && mTimers[i].mElapsed >= mTimers[i].mInterval)
     {
       mTimers[i].mElapsed -= mTimers[i].mInterval;
-      ITimerHandler* handler = mTimers[i].mHandler;
-      handler->addRef();
+      // Held for the call: the handler may unregister itself from inside it.
+      const Owned<ITimerHandler> handler = mTimers[i].mHandler;
       handler->onTimer();
-      handler->release();
       ++calls;
     }
   }

@@ -44,7 +44,7 @@ private:
 
   struct Timer
   {
-    vst3::ITimerHandler* mHandler;
+    Owned<vst3::ITimerHandler> mHandler;
     uint64_t mInterval;
     uint64_t mElapsed;
   };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "framework/vst3/base.h"
-
-#include <atomic>
+#include "framework/vst3/owned.h"
 
 namespace ostrilon {
 
@@ -42,71 +41,26 @@ public:
     return vst3::kResultOk;
   }
 
-  uint32_t OSTRILON_VST3_CALL addRef() override { return mRefCount.fetch_add(1) + 1; }
+  uint32_t OSTRILON_VST3_CALL addRef() override { return mReferences.AddRef(); }
 
   uint32_t OSTRILON_VST3_CALL release() override
   {
-    const uint32_t remaining = mRefCount.fetch_sub(1) - 1;
+    const uint32_t remaining = mReferences.Release();
     if (remaining == 0)
       delete this;
     return remaining;
   }
 
   // References held, the host's own included.
-  uint32_t RefCount() const { return mRefCount.load(); }
+  uint32_t RefCount() const { return mReferences.Count(); }
 
 private:
-  std::atomic<uint32_t> mRefCount{1};
+  vst3::ReferenceCount mReferences;
 };
 
-// One reference to an interface, released when it goes.
-template <typename Interface>
-class Owned
-{
-public:
-  Owned() = default;
-  // Takes over the reference the pointer comes with.
-  explicit Owned(Interface* object) : mObject(object) {}
-  ~Owned() { Reset(); }
-
-  Owned(Owned&& other) noexcept : mObject(other.mObject) { other.mObject = nullptr; }
-  Owned& operator=(Owned&& other) noexcept
-  {
-    if (this != &other)
-    {
-      Reset();
-      mObject = other.mObject;
-      other.mObject = nullptr;
-    }
-    return *this;
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-
-  void Reset()
-  {
-    if (mObject)
-      mObject->release();
-    mObject = nullptr;
-  }
-  Interface* Get() const { return mObject; }
-  Interface* operator->() const { return mObject; }
-  Interface& operator*() const { return *mObject; }
-  explicit operator bool() const { return mObject != nullptr; }
-
-private:
-  Interface* mObject = nullptr;
-};
-
-// The interface of object by its identifier, with its own reference; empty
-// when the object does not answer it.
-template <typename Interface>
-Owned<Interface> QueryInterface(vst3::FUnknown* object)
-{
-  void* found = nullptr;
-  if (!object || object->queryInterface(Interface::iid.bytes, &found) != vst3::kResultOk || !found)
-    return {};
-  return Owned<Interface>(static_cast<Interface*>(found));
-}
+// The host keeps what plug-ins hand it, and what it hands them, in the
+// format's owning pointer.
+using vst3::Owned;
+using vst3::QueryInterface;
 
 } // namespace ostrilon

@@ -106,10 +106,8 @@ void MultiInstanceHost::PostUiTime(int instance, int elapsedMs)
   // The job holds its own reference to the instance's run loop, which outlives
   // an instance destroyed meanwhile; the plug-in's timer leaves the run loop
   // before the plug-in goes.
-  HostApplication& context = At(instance).mHost->Context();
-  context.addRef();
-  auto runLoop = std::make_shared<Owned<HostApplication>>(&context);
-  At(instance).mUi->Post([runLoop, elapsedMs] { (*runLoop)->AdvanceTime(elapsedMs); });
+  Owned<HostApplication> runLoop = Owned<HostApplication>::Share(&At(instance).mHost->Context());
+  At(instance).mUi->Post([runLoop, elapsedMs] { runLoop->AdvanceTime(elapsedMs); });
 }
 
 void MultiInstanceHost::Wait(int instance)

@@ -19,16 +19,32 @@ void RelayEvents::Flush()
   mOut.flush();
 }
 
-bool RelayLineReader::TakeLine(std::string& line)
+std::optional<RelayLineReader::Result> RelayLineReader::TakeLine(std::string& line)
 {
   const size_t end = mBuffer.find('\n');
+  if (mSkipping)
+  {
+    if (end == std::string::npos)
+    {
+      mBuffer.clear();
+      return std::nullopt;
+    }
+    mBuffer.erase(0, end + 1);
+    mSkipping = false;
+    return TakeLine(line);
+  }
+  if (end == std::string::npos ? mBuffer.size() > kMaxLineBytes : end > kMaxLineBytes)
+  {
+    mSkipping = true;
+    return Result::kTooLong;
+  }
   if (end == std::string::npos)
-    return false;
+    return std::nullopt;
   line.assign(mBuffer, 0, end);
   if (!line.empty() && line.back() == '\r')
     line.pop_back();
   mBuffer.erase(0, end + 1);
-  return true;
+  return Result::kLine;
 }
 
 RelayLineReader::Result RelayLineReader::Next(std::string& line, std::optional<std::chrono::milliseconds> timeout)
@@ -36,12 +52,12 @@ RelayLineReader::Result RelayLineReader::Next(std::string& line, std::optional<s
   const auto deadline = timeout ? std::chrono::steady_clock::now() + *timeout : std::chrono::steady_clock::time_point{};
   for (;;)
   {
-    if (TakeLine(line))
-      return Result::kLine;
+    if (const std::optional<Result> taken = TakeLine(line))
+      return *taken;
     if (mEnded)
     {
       // A last line without its line break still counts.
-      if (mBuffer.empty())
+      if (mBuffer.empty() || mSkipping)
         return Result::kEnd;
       line.swap(mBuffer);
       mBuffer.clear();

@@ -31,6 +31,10 @@ private:
 class RelayLineReader
 {
 public:
+  // The longest line taken: well above the largest real command (a saved
+  // state of the largest size the plug-in restores, in base64).
+  static constexpr size_t kMaxLineBytes = 32 * 1024 * 1024;
+
   explicit RelayLineReader(int fd) : mFd(fd) {}
 
   enum class Result
@@ -38,17 +42,23 @@ public:
     kLine,
     kTimeout,
     kEnd,
+    // A line longer than kMaxLineBytes: it is skipped up to its line break,
+    // without being kept.
+    kTooLong,
   };
 
   // Waits up to timeout (forever without one) for the next complete line.
   Result Next(std::string& line, std::optional<std::chrono::milliseconds> timeout);
 
 private:
-  bool TakeLine(std::string& line);
+  // What the buffer holds: a line, a line too long, or nothing complete yet.
+  std::optional<Result> TakeLine(std::string& line);
 
   int mFd;
   std::string mBuffer;
   bool mEnded = false;
+  // The rest of a line that was too long is dropped as it arrives.
+  bool mSkipping = false;
 };
 
 } // namespace ostrilon

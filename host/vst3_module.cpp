@@ -91,7 +91,7 @@ std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std:
   if (!entry())
     return fail("the module's InitDll failed");
   module->mExit = exit;
-  module->mFactory = getFactory();
+  module->mFactory = vst3::Owned<vst3::IPluginFactory>(getFactory());
   if (!module->mFactory)
     return fail("the module has no factory");
   return module;
@@ -99,8 +99,8 @@ std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std:
 
 Vst3Module::~Vst3Module()
 {
-  if (mFactory)
-    mFactory->release();
+  // The factory goes before the module is exited, and the module before its library.
+  mFactory.Reset();
   if (mExit)
     mExit();
   if (mHandle)
@@ -171,7 +171,7 @@ std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std:
   if (!entry(module->mHandle))
     return fail("the module's ModuleEntry failed");
   module->mExit = exit;
-  module->mFactory = getFactory();
+  module->mFactory = vst3::Owned<vst3::IPluginFactory>(getFactory());
   if (!module->mFactory)
     return fail("the module has no factory");
   return module;
@@ -179,8 +179,8 @@ std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std:
 
 Vst3Module::~Vst3Module()
 {
-  if (mFactory)
-    mFactory->release();
+  // The factory goes before the module is exited, and the module before its library.
+  mFactory.Reset();
   if (mExit)
     mExit();
   if (mHandle)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/vst3/owned.h"
 #include "framework/vst3/plugin_factory.h"
 
 #include <memory>
@@ -36,7 +37,7 @@ private:
 
   void* mHandle = nullptr;
   vst3::ModuleExitProc mExit = nullptr;
-  vst3::IPluginFactory* mFactory = nullptr;
+  vst3::Owned<vst3::IPluginFactory> mFactory;
   std::string mLibraryPath;
 };
 

@@ -10,7 +10,8 @@ MacEditorDelegate::MacEditorDelegate(MacEditorOwner& owner, MacEditorState state
   : mOwner(owner)
   , mState(state)
   , mPlatform(platform)
-  , mWebView(*this, platform.mWebKit, platform.mWorkspace, true, false, std::string())
+  , mWebView(owner.WebViewHooks() ? *owner.WebViewHooks() : *this, platform.mWebKit, platform.mWorkspace, true, false,
+             std::string())
 {
 }
 
@@ -56,6 +57,7 @@ void MacEditorDelegate::CloseEditorSteps(bool notifyOwner)
   {
     const std::lock_guard<std::mutex> lock(mPendingScriptsMutex);
     mPendingScripts.clear();
+    mDroppedScripts = 0;
   }
   mState.mDocumentId.clear();
   mState.mWebViewReady = false;
@@ -274,7 +276,17 @@ void MacEditorDelegate::EvaluateOrQueueScript(const std::string& script)
   if (mState.mContentLoaded)
     mWebView.EvaluateJavaScript(script);
   else if (mState.mWebViewReady)
+  {
+    // A page that never becomes ready must not make the queue grow for ever:
+    // the oldest calls give way (the page gets every value afresh at its start).
+    if (mPendingScripts.size() >= kMaxPendingScripts)
+    {
+      mPendingScripts.pop_front();
+      if (mDroppedScripts++ == 0)
+        mPlatform.mWorkspace.Log("The editor page is not ready: its oldest waiting script calls are dropped");
+    }
     mPendingScripts.push_back(script);
+  }
   // Without a web view there is no page to wait for: the call goes nowhere,
   // and the page gets every value afresh when it is next ready.
 }
@@ -287,6 +299,7 @@ void MacEditorDelegate::FlushPendingScripts()
     mWebView.EvaluateJavaScript(mPendingScripts.front());
     mPendingScripts.pop_front();
   }
+  mDroppedScripts = 0;
 }
 
 size_t MacEditorDelegate::PendingScriptCount() const

@@ -45,6 +45,10 @@ public:
   virtual void HandleEditorClosed() = 0;
   // One page message, as JSON text; "JSREADY" ends in OnJsReady.
   virtual void HandleEditorMessage(const std::string& json) = 0;
+  // Where the web view reports: the owner's own hooks, which end in the
+  // editor's bodies, so that an owner's override of a hook is honoured; null
+  // sends the reports to the editor directly.
+  virtual MacWebViewHooks* WebViewHooks() { return nullptr; }
 };
 
 struct MacPlatform
@@ -89,8 +93,10 @@ public:
   void OnJsReady(const std::string& documentId);
   void TryLoadEditorDocument();
   // Every page call comes here: evaluated when the page is ready, held while
-  // a web view exists but its page is not ready, dropped without a web view.
+  // a web view exists but its page is not ready (the newest kMaxPendingScripts
+  // of them), dropped without a web view.
   void EvaluateOrQueueScript(const std::string& script);
+  static constexpr size_t kMaxPendingScripts = 4096;
   void FlushPendingScripts();
   size_t PendingScriptCount() const;
 
@@ -127,6 +133,8 @@ private:
 
   mutable std::mutex mPendingScriptsMutex;
   std::deque<std::string> mPendingScripts;
+  // Calls dropped from the full queue since it was last emptied.
+  size_t mDroppedScripts = 0;
 
   bool mNativeOverlayEnabled = false;
   int mLoadingTimeoutMs = kNativeLoadingTimeoutMs;

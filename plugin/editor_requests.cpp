@@ -122,7 +122,12 @@ bool VaskorOstrilon::HandlePresetRequest(int messageTag, int dataSize, const voi
 {
   if (!mEditorOpen.load())
     return false;
-  std::string name = TextOf(dataSize, data);
+  // The page may end the name with zero bytes. A zero byte inside it is kept:
+  // cutting there would save over the preset of the shorter name, and the
+  // preset operation refuses such a name with its reply.
+  std::string name(static_cast<const char*>(data), static_cast<size_t>(dataSize));
+  while (!name.empty() && name.back() == '\0')
+    name.pop_back();
   if (name.empty())
     return false;
   const std::lock_guard lock(mInstanceMutex);

@@ -18,7 +18,7 @@ uint64_t GenerationBits(uint32_t generation)
 
 void VaskorOstrilon::CancelMidiLearn()
 {
-  const auto generation = static_cast<uint32_t>(mLearnGeneration.fetch_add(1) + 1);
+  const uint32_t generation = mLearnGeneration.fetch_add(1) + 1u;
   mMidiLearn.exchange(GenerationBits(generation));
 }
 
@@ -26,7 +26,7 @@ bool VaskorOstrilon::ArmMidiLearn(uint32_t lane)
 {
   if (lane >= static_cast<uint32_t>(kLaneCount))
     return false;
-  const auto generation = static_cast<uint32_t>(mLearnGeneration.fetch_add(1) + 1);
+  const uint32_t generation = mLearnGeneration.fetch_add(1) + 1u;
   const uint64_t armed = GenerationBits(generation) + lane + 1;
   mMidiLearn.exchange(armed);
   if ((mNoteModeMask.load() >> lane & 1u) != 0)

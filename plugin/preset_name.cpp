@@ -72,6 +72,9 @@ std::optional<std::string> SanitizePresetName(std::string_view requested, Device
     if (trimmed.empty() || trimmed.size() > kMaxPresetNameBytes)
       return std::nullopt;
 
+    // A zero byte cannot be part of a file's name, and no other byte stands in for it.
+    if (trimmed.find('\0') != std::string_view::npos)
+      return std::nullopt;
     std::string name(trimmed);
     for (char& c : name)
       if (IsForbidden(c))

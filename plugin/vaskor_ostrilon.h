@@ -98,7 +98,8 @@ public:
   // Members, in declaration order. Public so that the parts of the plug-in that
   // live in their own files, and the tests that play host, can reach them.
   MidiLearnWord mMidiLearn{0};
-  std::atomic<int32_t> mLearnGeneration{0};
+  // Wraps at 2^32, as the generation half of the word does.
+  std::atomic<uint32_t> mLearnGeneration{0};
   NoteModeMask mNoteModeMask{0xFFFF};
   // mLinkSnapshot, mLinkSlot and mLinkReattach: see LinkGroupMember.
   std::atomic<int32_t> mOutputLane{0};

@@ -1,7 +1,7 @@
 // The AAX module's block rendering under the realtime sanitizer: the render
 // procedure, the wrapper's block (transport, MIDI nodes, conversions) and the
 // plug-in's rendering with its MIDI input and noise floor must not allocate,
-// lock or block.
+// lock or block, also when a block is longer than any before.
 #include "host/aax_headless_host.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@ TEST(AaxRenderRealtime, RenderCallsWithMidiInputNeverBlock)
   ASSERT_TRUE(plugin) << error;
   AaxHeadlessHost::Options options;
   options.mVoicesPerNote = 16;
+  // Longer blocks than the instance was set up for come later.
+  options.mBlockSize = 4096;
   auto host = AaxHeadlessHost::Create(*plugin, options);
   ASSERT_TRUE(host);
 
@@ -39,6 +41,9 @@ TEST(AaxRenderRealtime, RenderCallsWithMidiInputNeverBlock)
   set("Step mask low 6", 0x5555);
   set("Accent mask low 6", 0x0101);
   host->ProcessBlock(0);
+  // Blocks grow while the instance runs, up to the longest the host renders.
+  for (const int frames : {32, 256, 1024, 1500, 4096})
+    host->ProcessBlock(frames);
 
   // Held notes arrive in the input node of a render call.
   for (int note : {60, 64, 67, 71})

@@ -219,19 +219,46 @@ TEST_F(AaxRender, TheAudioOutputIsANoiseFloorThatIsNeverSilent)
   EXPECT_NEAR(10.0 * std::log10(sumOfSquares / static_cast<double>(samples)), -104.77, 0.3);
 }
 
-TEST_F(AaxRender, EveryInstanceHasItsOwnNoiseThatRepeatsForTheSameHistory)
+TEST_F(AaxRender, BlocksLongerThanTheSetUpPlayAsTheSameMusicInShorterBlocks)
+{
+  AaxHeadlessHost::Options longBlocks;
+  longBlocks.mBlockSize = 4000;
+  AaxHeadlessHost::Options shortBlocks;
+  shortBlocks.mBlockSize = 1000;
+  auto longer = AaxHeadlessHost::Create(*mAax, longBlocks);
+  auto shorter = AaxHeadlessHost::Create(*mAax, shortBlocks);
+  ASSERT_TRUE(longer && shorter);
+  for (AaxHeadlessHost* host : {longer.get(), shorter.get()})
+  {
+    host->SetPlaying(true);
+    host->Run(48000 * 2);
+  }
+  ASSERT_GE(shorter->Output().size(), 16u);
+  EXPECT_EQ(longer->Output(), shorter->Output());
+}
+
+TEST_F(AaxRender, InstancesMakeNoiseOfTheirOwnThatDoesNotAddUpCoherently)
 {
   auto first = AaxHeadlessHost::Create(*mAax, {});
   auto second = AaxHeadlessHost::Create(*mAax, {});
   ASSERT_TRUE(first && second);
-  first->ProcessBlock(128);
-  const std::vector<float> firstBlock = first->LastBlockAudio()[0];
-  first->ProcessBlock(128);
-  const std::vector<float> firstNext = first->LastBlockAudio()[0];
-  // The second instance starts where the first started, whatever the first did since.
-  second->ProcessBlock(128);
-  EXPECT_EQ(second->LastBlockAudio()[0], firstBlock);
-  EXPECT_NE(firstNext, firstBlock);
+  // Two instances on one bus: their sum is as loud as two unrelated noises
+  // (3 dB above one), not one noise doubled (6 dB).
+  double one = 0.0;
+  double sum = 0.0;
+  for (int block = 0; block < 64; ++block)
+  {
+    first->ProcessBlock(512);
+    second->ProcessBlock(512);
+    const std::vector<float>& a = first->LastBlockAudio()[0];
+    const std::vector<float>& b = second->LastBlockAudio()[0];
+    for (size_t i = 0; i < 512; ++i)
+    {
+      one += static_cast<double>(a[i]) * a[i];
+      sum += (static_cast<double>(a[i]) + b[i]) * (static_cast<double>(a[i]) + b[i]);
+    }
+  }
+  EXPECT_NEAR(10.0 * std::log10(sum / one), 3.01, 0.3);
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(IPlugAAX, InitialisationWithoutAUsableControllerIsRefused)
 
 // A block longer than any before sets processing up for its length, inside the
 // render call, before the block is rendered.
-TEST(IPlugAAX, ALongerBlockSetsProcessingUpForItsLength)
+TEST(IPlugAAX, ABlockLongerThanTheSetUpIsRenderedWithoutSettingUpAgain)
 {
   Instance instance;
   ASSERT_NE(instance.mParameters, nullptr);
@@ -90,6 +90,7 @@ TEST(IPlugAAX, ALongerBlockSetsProcessingUpForItsLength)
   ASSERT_EQ(instance.mParameters->Initialize(&controller), AAX_SUCCESS);
   VaskorOstrilon& plugin = instance.Plugin();
   const int before = plugin.GetBlockSize();
+  EXPECT_EQ(before, IPlugAAX::kMaxBlockSize) << "set up for the longest native buffer";
 
   const int32_t frames = before * 4;
   std::vector<float> input(static_cast<size_t>(frames), 0.0f);
@@ -105,7 +106,7 @@ TEST(IPlugAAX, ALongerBlockSetsProcessingUpForItsLength)
   void* const instances[] = {&context};
   IPlugAAX::AlgorithmProcessFunction(instances, instances + 1);
 
-  EXPECT_EQ(plugin.GetBlockSize(), frames);
+  EXPECT_EQ(plugin.GetBlockSize(), before) << "nothing is set up on the audio thread";
   // Every sample of the long block carries the noise floor.
   for (float sample : output)
     ASSERT_LE(std::fabs(sample), static_cast<float>(NoiseFloor::kPeak));

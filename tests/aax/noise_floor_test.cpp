@@ -61,14 +61,14 @@ TEST(NoiseFloor, LongRunIsUniformAtTheStatedLevel)
 
 TEST(NoiseFloor, EachGeneratorIsItsOwnSequence)
 {
-  NoiseFloor first;
-  NoiseFloor second;
+  NoiseFloor first(7);
+  NoiseFloor second(7);
   std::vector<int> alone;
   for (int i = 0; i < 100; ++i)
     alone.push_back(first.NextRandom());
 
   // Another generator running in between changes nothing of a fresh one's sequence.
-  NoiseFloor third;
+  NoiseFloor third(7);
   for (int i = 0; i < 100; ++i)
   {
     third.NextRandom();

@@ -3,6 +3,7 @@
 // editor's own resize goes to the host's frame, and releasing it closes the
 // editor.
 
+#include "framework/vst3/context_menu.h"
 #include "framework/vst3/edit_controller.h"
 #include "tests/support/editor_session.h"
 #include "tests/support/scoped_data_home.h"
@@ -38,6 +39,24 @@ public:
     vst3::ViewRect mRect;
   };
   std::vector<Resize> mResizes;
+};
+
+// A host's component handler that offers parameter menus and counts the
+// menus asked of it.
+class MenuHandler final : public HostObject<vst3::IComponentHandler, vst3::IComponentHandler3>
+{
+public:
+  vst3::tresult OSTRILON_VST3_CALL beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
+  vst3::tresult OSTRILON_VST3_CALL performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
+  vst3::tresult OSTRILON_VST3_CALL endEdit(vst3::ParamID) override { return vst3::kResultOk; }
+  vst3::tresult OSTRILON_VST3_CALL restartComponent(int32_t) override { return vst3::kResultOk; }
+  vst3::IContextMenu* OSTRILON_VST3_CALL createContextMenu(vst3::IPlugView*, const vst3::ParamID*) override
+  {
+    ++mMenus;
+    return nullptr;
+  }
+
+  int mMenus = 0;
 };
 
 #if defined(_WIN32)
@@ -108,6 +127,37 @@ TEST(EditorView, ReleasingAnAttachedViewClosesTheEditor)
   view->release();
   EXPECT_TRUE(webView->mClosed);
   EXPECT_FALSE(session.Plugin().HasWebViewController());
+}
+
+// The page's parameter menu reaches the handler the controller holds now;
+// a handler the host replaced and destroyed, or one gone with terminate, is
+// never called again.
+TEST(EditorView, TheParameterMenuFollowsTheControllersHandlerAndEndsWithIt)
+{
+  ScopedDataHome home;
+  EditorSession session;
+  vst3::IEditController& controller = session.Host().Controller();
+  Owned<MenuHandler> first(new MenuHandler);
+  Owned<MenuHandler> second(new MenuHandler);
+  ASSERT_EQ(controller.setComponentHandler(first.Get()), vst3::kResultTrue);
+  Owned<vst3::IPlugView> view(controller.createView("editor"));
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->attached(EditorSession::ParentWindow(), kPlatform), vst3::kResultOk);
+  session.Backend().CompleteCreation()->CompleteDocumentLoad();
+  const std::string menu = R"({"msg":"CTXMFUI","paramIdx":1,"x":10,"y":20,"dpr":1.0})";
+  session.PageMessage(menu);
+  EXPECT_EQ(first->mMenus, 1);
+
+  ASSERT_EQ(controller.setComponentHandler(second.Get()), vst3::kResultTrue);
+  first.Reset(); // the host destroys the handler it replaced
+  session.PageMessage(menu);
+  EXPECT_EQ(second->mMenus, 1);
+
+  ASSERT_EQ(session.Host().Component().terminate(), vst3::kResultOk);
+  session.PageMessage(menu);
+  EXPECT_EQ(second->mMenus, 1) << "no handler after terminate";
+  EXPECT_EQ(second->RefCount(), 1u);
+  view->removed();
 }
 
 } // namespace

@@ -176,6 +176,8 @@ TEST_F(PageMessages, ThePageCannotPlantTheHostContext)
   EXPECT_EQ(host.mPopups[0].mX, 15);
   EXPECT_EQ(host.mPopups[0].mY, 30);
   EXPECT_EQ(host.mMenusReleased, 1);
+  EXPECT_EQ(host.mReferences, 1) << "the editor keeps the handler, and only that";
+  ASSERT_TRUE(mEditor.AcceptHostContext(kMsgHostContext, 0, 16, HostContextBytes(nullptr, nullptr).data()));
   EXPECT_EQ(host.mReferences, 0);
 }
 
@@ -189,6 +191,8 @@ TEST_F(PageMessages, TheHostContextIsKeptOnlyWhenWhole)
   EXPECT_EQ(mEditor.HostComponentHandler(), nullptr);
   EXPECT_TRUE(mEditor.AcceptHostContext(kMsgHostContext, 0, 16, context.data()));
   EXPECT_EQ(mEditor.HostComponentHandler(), &host);
+  EXPECT_TRUE(mEditor.AcceptHostContext(kMsgHostContext, 0, 16, HostContextBytes(nullptr, nullptr).data()));
+  EXPECT_EQ(host.mReferences, 0) << "a new context lets go of the old handler";
 }
 
 TEST_F(PageMessages, TheParameterMenuNeedsAHostThatMakesOne)
@@ -216,7 +220,7 @@ TEST_F(PageMessages, TheParameterMenuNeedsAHostThatMakesOne)
     editor.ShowHostParameterMenu(0, 4.0f, 5.0f, 2.0f);
     EXPECT_EQ(host.mRequests.size(), c.mRequests) << c.mWhat;
     EXPECT_EQ(host.mPopups.size(), c.mMenus && c.mRequests ? 1u : 0u) << c.mWhat;
-    EXPECT_EQ(host.mReferences, 0) << c.mWhat;
+    EXPECT_EQ(host.mReferences, c.mContext ? 1 : 0) << c.mWhat << ": the editor keeps the handler";
   }
 }
 

@@ -201,8 +201,8 @@ TEST(IPlugVST3, SetupRejectsUnusableRatesAndResetsProcessing)
   ProcessSetup zeroBlock = ProcessingSetup(44100.0, 0);
   EXPECT_EQ(plugin->setupProcessing(zeroBlock), kResultOk);
   EXPECT_EQ(plugin->GetSampleRate(), 44100.0);
-  plugin->setProcessing(0);
-  EXPECT_EQ(plugin->mCalls, Calls({"reset", "reset"}));
+  EXPECT_EQ(plugin->setProcessing(0), kNotInitialized) << "processing is switched only once initialised";
+  EXPECT_EQ(plugin->mCalls, Calls({"reset"}));
   EXPECT_EQ(plugin->getBusCount(kAudio, kOutput), 1);
   EXPECT_EQ(plugin->getBusCount(kAudio, kInput), 0);
   EXPECT_EQ(plugin->canProcessSampleSize(kSample32), kResultTrue);
@@ -243,7 +243,22 @@ TEST(IPlugVST3, NoExceptionCrossesTheBinaryInterface)
   };
   const std::vector<Case> cases = {
     {"lookup", "initialize", [](RecordingPlugin& p) { return p.initialize(nullptr); }},
-    {"change", "setParamNormalized", [](RecordingPlugin& p) { return p.setParamNormalized(0, 0.5); }},
+    {"change", "process",
+     [](RecordingPlugin& p) {
+       ProcessSetup setup = ProcessingSetup(48000.0, 64);
+       p.mThrowIn.clear();
+       p.initialize(nullptr);
+       p.setupProcessing(setup);
+       p.setActive(1);
+       p.mThrowIn = "change";
+       Owned<ParameterChanges> changes(new ParameterChanges);
+       changes->AddChange(0, 0, 0.5);
+       ProcessData data{};
+       data.symbolicSampleSize = kSample32;
+       data.numSamples = 16;
+       data.inputParameterChanges = changes.Get();
+       return p.process(data);
+     }},
     {"reset", "setupProcessing",
      [](RecordingPlugin& p) {
        ProcessSetup setup = ProcessingSetup(48000.0, 64);

@@ -20,18 +20,41 @@ public:
     config.mChannelIO = "0-2";
     config.mMidiIn = true;
     config.mMidiOut = true;
+    config.mHasEditor = true;
+    config.mEditorWidth = 400;
+    config.mEditorHeight = 300;
+    config.mMinEditorWidth = 200;
+    config.mMaxEditorWidth = 800;
+    config.mMinEditorHeight = 150;
+    config.mMaxEditorHeight = 600;
     return config;
   }
 
   RecordingPlugin() : IPlugVST3(InstanceInfo{}, Config())
   {
+    ++sAlive;
     GetParam(0)->DefineIntParameter("Count", 4, 0, 10);
     GetParam(1)->DefineDoubleParameter("Level", 0.5, 0.0, 1.0, 0.01);
     GetParam(2)->DefineBoolParameter("Switch", false);
     StartEditorTimer();
   }
 
-  ~RecordingPlugin() override { StopEditorTimer(); }
+  ~RecordingPlugin() override
+  {
+    StopEditorTimer();
+    --sAlive;
+  }
+
+  void* OpenEditor(void* parent) override
+  {
+    mCalls.push_back("open editor");
+    return mOpenEditorFails ? nullptr : IPlugVST3::OpenEditor(parent);
+  }
+  void CloseEditor() override
+  {
+    mCalls.push_back("close editor");
+    IPlugVST3::CloseEditor();
+  }
 
   void HandleParameterChange(int index) override
   {
@@ -89,6 +112,10 @@ public:
   }
 
   std::vector<std::string> mCalls;
+  // OpenEditor finds no window to open the editor in.
+  bool mOpenEditorFails = false;
+  // Objects of this class not yet destroyed.
+  inline static int sAlive = 0;
   // The hook that throws when the framework calls it ("change", "lookup",
   // "reset", "write", "read", "render"), as a plug-in's bug would.
   std::string mThrowIn;

@@ -1,4 +1,5 @@
 #include "host/editor_relay.h"
+#include "host/relay_channel.h"
 
 #include "tests/support/scoped_data_home.h"
 
@@ -195,6 +196,30 @@ TEST(EditorRelay, MalformedLinesAreAnsweredWithAnErrorAndChangeNothing)
   EXPECT_EQ(run.Done(100)["tempo"], 120.0);
   EXPECT_EQ(run.Done(100)["playing"], false);
   EXPECT_EQ(run.Done(101)["params"][0]["plain"], 16.0);
+}
+
+TEST(EditorRelay, ALineTooLongForACommandIsAnsweredWithAnErrorAndTheNextLineStillCounts)
+{
+  // A command padded past the cap, then a command; the long line is never
+  // kept whole, let alone carried out.
+  const std::string input = R"({"seq":1,"cmd":"ping","pad":")" + std::string(RelayLineReader::kMaxLineBytes, 'x') +
+                            "\"}\n" R"({"seq":2,"cmd":"ping"})" "\n";
+  const RelayRun run = RunRelay(input);
+  EXPECT_EQ(run.mStatus, 0);
+  ASSERT_EQ(run.mEvents.size(), 2u);
+  EXPECT_EQ(run.mEvents[0]["event"], "error");
+  EXPECT_EQ(run.mEvents[0]["seq"], nullptr);
+  EXPECT_EQ(run.mEvents[1]["event"], "done");
+  EXPECT_EQ(run.mEvents[1]["seq"], 2);
+}
+
+TEST(EditorRelay, CloseSaysWhetherAnEditorWasOpen)
+{
+  const RelayRun run = RunRelay(R"({"seq":1,"cmd":"close"})" "\n" R"({"seq":2,"cmd":"open"})" "\n"
+                                R"({"seq":3,"cmd":"close"})" "\n");
+  EXPECT_EQ(run.Done(1)["ok"], false);
+  EXPECT_EQ(run.Done(2)["ok"], true);
+  EXPECT_EQ(run.Done(3)["ok"], true);
 }
 
 TEST(EditorRelay, PageEventsForAViewThatIsGoneAreNotDelivered)

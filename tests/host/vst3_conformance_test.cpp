@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <bit>
 #include <random>
 #include <set>
@@ -223,6 +225,112 @@ TEST(Vst3Conformance, SuspendAndResume)
   }
   plugin.Start(44100.0, 1024);
   EXPECT_EQ(plugin.Block(1024, 0.0, nullptr, nullptr, 44100.0), kResultOk);
+}
+
+// Note-ons at their samples since the project start, for blocks of the given
+// size from sample from to sample to.
+std::vector<int64_t> NoteOnsBetween(LoadedInstance& plugin, int64_t from, int64_t to, int32_t block = 512)
+{
+  std::vector<int64_t> noteOns;
+  for (int64_t sample = from; sample < to; sample += block)
+  {
+    EXPECT_EQ(plugin.Block(block, static_cast<double>(sample) / 24000.0), kResultOk);
+    for (int32_t offset : plugin.NoteOnOffsets())
+      noteOns.push_back(sample + offset);
+  }
+  return noteOns;
+}
+
+// Every output event from sample from to sample to, in blocks of 512, as
+// (sample, status, data1, data2).
+std::vector<std::array<int64_t, 4>> EventsBetween(LoadedInstance& plugin, int64_t from, int64_t to)
+{
+  std::vector<std::array<int64_t, 4>> events;
+  for (int64_t sample = from; sample < to; sample += 512)
+  {
+    EXPECT_EQ(plugin.Block(512, static_cast<double>(sample) / 24000.0), kResultOk);
+    for (int32_t i = 0; i < plugin.mOutput->getEventCount(); ++i)
+    {
+      const Event& event = plugin.mOutput->At(i);
+      const bool on = event.type == Event::kNoteOnEvent;
+      events.push_back({sample + event.sampleOffset, event.type, on ? event.noteOn.pitch : event.noteOff.pitch,
+                        on ? std::lround(event.noteOn.velocity * 127.0f) : 0});
+    }
+  }
+  return events;
+}
+
+TEST(Vst3Conformance, ReactivationWithoutANewSetUpRestartsTheLanesAsANewSetUpDoes)
+{
+  // Deactivated in the middle of a pattern whose velocity an LFO moves, and
+  // activated again: the lanes and their LFOs start afresh from the set-up
+  // they had, as they do when the host sets the same processing up again.
+  std::vector<std::array<int64_t, 4>> played[2];
+  for (const bool newSetUp : {false, true})
+  {
+    LoadedInstance plugin;
+    plugin.Start();
+    Owned<ParameterChanges> lfo(new ParameterChanges);
+    lfo->AddChange(plugin.ParamByTitle(u"LFO  Amount 0"), 0, 1.0);
+    ASSERT_EQ(plugin.Block(64, -1.0, lfo.Get()), kResultOk);
+    EventsBetween(plugin, 0, 9216);
+    ASSERT_EQ(plugin.mComponent->setActive(0), kResultOk);
+    if (newSetUp)
+    {
+      ProcessSetup same = LoadedInstance::Setup();
+      ASSERT_EQ(plugin.mProcessor->setupProcessing(same), kResultOk);
+    }
+    ASSERT_EQ(plugin.mComponent->setActive(1), kResultOk);
+    played[newSetUp ? 1 : 0] = EventsBetween(plugin, 9216, 30720);
+  }
+  ASSERT_FALSE(played[1].empty());
+  EXPECT_EQ(played[0], played[1]);
+}
+
+TEST(Vst3Conformance, SetupWhileActiveIsRefusedAndChangesNothing)
+{
+  LoadedInstance plugin;
+  plugin.Start(48000.0, 256);
+  ProcessSetup larger = LoadedInstance::Setup(96000.0, 1024);
+  EXPECT_EQ(plugin.mProcessor->setupProcessing(larger), kResultFalse);
+  EXPECT_EQ(plugin.Block(1024, 0.0), kInvalidArgument) << "the block size set up before stays";
+  // So does the sample rate: a step every 6000 samples at 48 kHz.
+  EXPECT_EQ(NoteOnsBetween(plugin, 0, 12288, 256), (std::vector<int64_t>{0, 6000, 12000}));
+}
+
+TEST(Vst3Conformance, OutputEventsCarryTheirMusicalPosition)
+{
+  LoadedInstance plugin;
+  plugin.Start(48000.0, 2048);
+  // The block starts 1200 samples before a step.
+  ASSERT_EQ(plugin.Block(2048, 2.2), kResultOk);
+  ASSERT_EQ(plugin.NoteOnOffsets(), (std::vector<int32_t>{0, 1200})) << "the step under the clock, then the next";
+  for (int32_t i = 0; i < plugin.mOutput->getEventCount(); ++i)
+  {
+    const Event& event = plugin.mOutput->At(i);
+    EXPECT_DOUBLE_EQ(event.ppqPosition, 2.2 + event.sampleOffset / 24000.0) << i;
+  }
+}
+
+TEST(Vst3Conformance, ANoteOnTooSoftForSevenBitsStaysANoteOn)
+{
+  // Below 1/254 a velocity rounds to 0, which MIDI reads as a note-off; the
+  // note is held all the same, and an arpeggio plays it.
+  LoadedInstance plugin;
+  plugin.Start();
+  Owned<ParameterChanges> arpeggio(new ParameterChanges);
+  arpeggio->AddChange(plugin.ParamByTitle(u"Mode 0"), 0, 1.0 / 4.0);
+  ASSERT_EQ(plugin.Block(64, -1.0, arpeggio.Get()), kResultOk);
+  Owned<EventList> input(new EventList(4));
+  Event soft{};
+  soft.type = Event::kNoteOnEvent;
+  soft.noteOn.pitch = 62;
+  soft.noteOn.velocity = 0.003f;
+  input->addEvent(soft);
+  ASSERT_EQ(plugin.Block(512, 0.0, nullptr, input.Get()), kResultOk);
+  ASSERT_EQ(plugin.mOutput->getEventCount(), 1);
+  EXPECT_EQ(plugin.mOutput->At(0).type, Event::kNoteOnEvent);
+  EXPECT_EQ(plugin.mOutput->At(0).noteOn.pitch, 62);
 }
 
 TEST(Vst3Conformance, ProcessingIn32BitOnly)

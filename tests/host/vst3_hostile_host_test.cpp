@@ -66,7 +66,9 @@ TEST(Vst3HostileHost, UnusableStreamsChangeNothing)
   LoadedInstance plugin;
   plugin.Start();
   const ParamID steps = plugin.ParamByTitle(u"Steps 0");
-  ASSERT_EQ(plugin.mController->setParamNormalized(steps, 0.8), kResultOk);
+  Owned<ParameterChanges> changes(new ParameterChanges);
+  changes->AddChange(steps, 0, 0.8);
+  ASSERT_EQ(plugin.Block(64, 0.0, changes.Get()), kResultOk);
   const std::vector<double> before = ControllerValues(plugin);
 
   Owned<MemoryStream> good = MakeMemoryStream();
@@ -93,6 +95,12 @@ TEST(Vst3HostileHost, UnusableStreamsChangeNothing)
     {"failing at once", [&] { return new FailingStream(saved, 0); }},
     {"failing half-way", [&] { return new FailingStream(saved, saved.size() / 2); }},
     {"failing before the bypass word", [&] { return new FailingStream(saved, saved.size() - 2); }},
+    {"a usable state with more than 16 MiB behind it",
+     [&] {
+       std::vector<uint8_t> padded = saved;
+       padded.resize(16 * 1024 * 1024 + 1);
+       return new MemoryStream(std::move(padded));
+     }},
   };
   for (const Case& c : cases)
   {
@@ -113,8 +121,9 @@ TEST(Vst3HostileHost, EventsOutsideTheBlockOrMidiAreRefusedOrKeptInside)
 {
   LoadedInstance plugin;
   plugin.Start();
-  const ParamID mode = plugin.ParamByTitle(u"Mode 0");
-  ASSERT_EQ(plugin.mController->setParamNormalized(mode, 1.0 / 4.0), kResultOk); // Arp. Up follows held notes
+  Owned<ParameterChanges> arpeggio(new ParameterChanges);
+  arpeggio->AddChange(plugin.ParamByTitle(u"Mode 0"), 0, 1.0 / 4.0); // Arp. Up follows held notes
+  ASSERT_EQ(plugin.Block(64, -1.0, arpeggio.Get()), kResultOk);
   Owned<EventList> input(new EventList(64));
   auto noteOn = [&](int32_t offset, int16_t pitch, int16_t channel = 0, int32_t bus = 0) {
     Event event{};
@@ -154,6 +163,67 @@ TEST(Vst3HostileHost, EventsOutsideTheBlockOrMidiAreRefusedOrKeptInside)
     }
   }
   EXPECT_FALSE(plugin.NoteOnOffsets().empty());
+}
+
+TEST(Vst3HostileHost, NotesOnAnEventBusThePluginDoesNotHaveAreIgnored)
+{
+  // A chord lane plays whatever notes are held; a note held only on bus 1
+  // must leave it silent.
+  for (const int32_t bus : {0, 1})
+  {
+    LoadedInstance plugin;
+    plugin.Start();
+    Owned<ParameterChanges> chord(new ParameterChanges);
+    chord->AddChange(plugin.ParamByTitle(u"Mode 0"), 0, 3.0 / 4.0);
+    ASSERT_EQ(plugin.Block(64, -1.0, chord.Get()), kResultOk);
+    Owned<EventList> input(new EventList(4));
+    Event note{};
+    note.busIndex = bus;
+    note.type = Event::kNoteOnEvent;
+    note.noteOn.pitch = 69;
+    note.noteOn.velocity = 0.8f;
+    input->addEvent(note);
+    ASSERT_EQ(plugin.Block(512, 0.0, nullptr, input.Get()), kResultOk);
+    EXPECT_EQ(plugin.NoteOnOffsets().size(), bus == 0 ? 1u : 0u) << "bus " << bus;
+  }
+}
+
+// A stream that reads but cannot be moved: the host could not read on behind the state.
+class UnseekableStream final : public HostObject<IBStream>
+{
+public:
+  explicit UnseekableStream(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
+
+  tresult OSTRILON_VST3_CALL read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override
+  {
+    const size_t count = std::min(static_cast<size_t>(numBytes), mBytes.size() - mCursor);
+    std::memcpy(buffer, mBytes.data() + mCursor, count);
+    mCursor += count;
+    if (numBytesRead)
+      *numBytesRead = static_cast<int32_t>(count);
+    return kResultOk;
+  }
+  tresult OSTRILON_VST3_CALL write(void*, int32_t, int32_t*) override { return kInternalError; }
+  tresult OSTRILON_VST3_CALL seek(int64_t, int32_t, int64_t*) override { return kInternalError; }
+  tresult OSTRILON_VST3_CALL tell(int64_t* pos) override
+  {
+    *pos = static_cast<int64_t>(mCursor);
+    return kResultOk;
+  }
+
+private:
+  std::vector<uint8_t> mBytes;
+  size_t mCursor = 0;
+};
+
+TEST(Vst3HostileHost, ARestoreThatCannotLeaveTheStreamBehindTheStateIsReportedAsFailed)
+{
+  LoadedInstance plugin;
+  plugin.Start();
+  Owned<MemoryStream> good = MakeMemoryStream();
+  ASSERT_EQ(plugin.mComponent->getState(good.Get()), kResultOk);
+  Owned<UnseekableStream> stream(new UnseekableStream(good->Bytes()));
+  EXPECT_EQ(plugin.mComponent->setState(stream.Get()), kResultFalse);
 }
 
 TEST(Vst3HostileHost, ParameterIdsAndValuesFromOutsideTheTable)

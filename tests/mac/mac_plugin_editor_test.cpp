@@ -229,5 +229,67 @@ TEST(MacPluginEditor, TheEditorIsNeverScaledAndResizesAsThePageAsks)
   EXPECT_EQ(editor.Plugin().GetEditorHeight(), 820);
 }
 
+// An editor delegate that overrides the web view's hooks: on macOS, as
+// everywhere, the web view reports through them, and the delegate's own
+// bodies still run behind the overrides.
+class HookedDelegate final : public WebViewEditorDelegate
+{
+public:
+  HookedDelegate() : WebViewEditorDelegate(1) {}
+
+  void OnEditorViewReady() override { Note("ready", [this] { WebViewEditorDelegate::OnEditorViewReady(); }); }
+  void ResetEditorDocument() override { Note("reset", [this] { WebViewEditorDelegate::ResetEditorDocument(); }); }
+  void OnWebViewNavigationCommitted() override
+  {
+    Note("committed", [this] { WebViewEditorDelegate::OnWebViewNavigationCommitted(); });
+  }
+  void OnWebViewNavigationFinished() override
+  {
+    Note("finished", [this] { WebViewEditorDelegate::OnWebViewNavigationFinished(); });
+  }
+  void OnWebViewNavigationFailed(const char* domain, int code, bool provisional) override
+  {
+    Note(std::string("failed ") + domain + " " + std::to_string(code),
+         [&] { WebViewEditorDelegate::OnWebViewNavigationFailed(domain, code, provisional); });
+  }
+  void OnWebViewContentProcessTerminated() override
+  {
+    Note("terminated", [this] { WebViewEditorDelegate::OnWebViewContentProcessTerminated(); });
+  }
+
+  std::vector<std::string> mHooks;
+
+private:
+  template <typename Body>
+  void Note(const std::string& hook, Body&& body)
+  {
+    mHooks.push_back(hook);
+    body();
+  }
+};
+
+TEST(MacPluginEditor, OverridesOfTheWebViewHooksAreHonoured)
+{
+  FakeWebKit webKit;
+  FakeTimers timers;
+  FakeWorkspace workspace;
+  FakeViews views(webKit, timers, workspace);
+  int parent = 0;
+  HookedDelegate delegate;
+  delegate.UseMacEditorHost(MacPlatform{webKit, views, workspace});
+  delegate.OpenEditor(&parent);
+  EXPECT_TRUE(delegate.WebViewReady()) << "the delegate's own body ran";
+  MacWebViewHost& host = delegate.MacEditor()->WebView();
+  host.ProvisionalNavigationStarted(true);
+  host.NavigationCommitted();
+  host.NavigationFinished();
+  host.NavigationFailed("WebKitErrorDomain", 102, false);
+  host.ContentProcessTerminated();
+  EXPECT_EQ(delegate.mHooks,
+            (std::vector<std::string>{"ready", "reset", "committed", "finished", "failed WebKitErrorDomain 102",
+                                      "terminated"}));
+  delegate.CloseEditor();
+}
+
 } // namespace
 } // namespace ostrilon::mac::testing

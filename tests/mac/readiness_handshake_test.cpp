@@ -122,6 +122,25 @@ TEST(ReadinessHandshake, ClosingDiscardsQueuedCallsAndReopeningLoadsAgain)
     << "nothing of the first editor reaches the second";
 }
 
+TEST(ReadinessHandshake, APageThatNeverBecomesReadyKeepsOnlyTheNewestCalls)
+{
+  MacEditorFixture editor;
+  editor.mDelegate.OpenEditor(editor.Parent());
+  editor.StartDocumentNavigation();
+  const size_t made = MacEditorDelegate::kMaxPendingScripts + 100;
+  for (size_t i = 0; i < made; ++i)
+    editor.mDelegate.EvaluateOrQueueScript("call " + std::to_string(i));
+  EXPECT_EQ(editor.mDelegate.PendingScriptCount(), MacEditorDelegate::kMaxPendingScripts);
+  ASSERT_EQ(editor.mWorkspace.mLog.size(), 1u) << "the dropping is logged once";
+
+  editor.CommitAndFinishNavigation();
+  editor.Ping("doc1");
+  const Scripts evaluated = editor.TakeEvaluated();
+  ASSERT_EQ(evaluated.size(), MacEditorDelegate::kMaxPendingScripts + 3);
+  EXPECT_EQ(evaluated[1], "call 100") << "the oldest gave way";
+  EXPECT_EQ(evaluated[MacEditorDelegate::kMaxPendingScripts], "call " + std::to_string(made - 1));
+}
+
 TEST(ReadinessHandshake, CallsWithoutAWebViewAreDroppedNotQueued)
 {
   MacEditorFixture editor;

@@ -160,10 +160,45 @@ TEST_F(EditorRequests, PresetRequestsQueueOneOperation)
   EXPECT_EQ(Plugin().mPendingPresetOp.load(), 2);
   EXPECT_EQ(Plugin().mPendingPresetName, "Drums");
   mSession.Tick();
-  EXPECT_FALSE(Send(10, std::string("\0Drums", 6))); // empty name
+  EXPECT_FALSE(Send(10, std::string("\0\0", 2))); // empty name
   EXPECT_FALSE(Plugin().HandleEditorRequest(10, 0, 0, "x"));
   EXPECT_FALSE(Plugin().HandleEditorRequest(11, 0, 5, nullptr));
   EXPECT_EQ(Plugin().mPendingPresetOp.load(), 0);
+}
+
+TEST_F(EditorRequests, APresetNameHoldingAZeroByteIsRefusedNotSavedOverTheShorterName)
+{
+  ASSERT_TRUE(Send(11, "Drums"));
+  mSession.Tick();
+  mSession.Host().SetParameterPlain(mSession.Host().FindParameter("Steps 0"), 20);
+  mSession.Host().ProcessBlock();
+  mSession.DropCalls();
+
+  for (const std::string& name : {std::string("Drums\0Loop", 10), std::string("\0Drums", 6)})
+  {
+    ASSERT_TRUE(Send(11, name));
+    mSession.Tick();
+    const std::vector<PageCall> replies = WithId(mSession.TakeCalls(), "preset-operation");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].mJson["success"], false) << replies[0].mBytes;
+  }
+  EXPECT_EQ(Plugin().ListPresets(), std::vector<std::string>{"Drums"});
+  std::string drums = "Drums";
+  ASSERT_TRUE(Plugin().LoadPreset(drums));
+  EXPECT_EQ(Plugin().GetParam(0)->Value(), 16.0) << "the preset saved first is untouched";
+}
+
+// The generation counter is unsigned and wraps, as the word's high half does.
+TEST_F(EditorRequests, TheLearnGenerationWrapsAfterTwoToTheThirtyTwoArmsAndCancels)
+{
+  Plugin().mLearnGeneration.store(0x7FFFFFFFu);
+  EXPECT_TRUE(Send(14, R"({"lane":2,"request":1})"));
+  EXPECT_EQ(Plugin().mMidiLearn.load(), (uint64_t{0x80000000u} << 32) | 3);
+  Plugin().mLearnGeneration.store(0xFFFFFFFFu);
+  EXPECT_TRUE(Send(14, R"({"lane":-1,"request":2})"));
+  EXPECT_EQ(Plugin().mMidiLearn.load(), 0u);
+  EXPECT_TRUE(Send(14, R"({"lane":4,"request":3})"));
+  EXPECT_EQ(Plugin().mMidiLearn.load(), (uint64_t{1} << 32) | 5);
 }
 
 TEST_F(EditorRequests, RequestsThatNeedALivePageAreRefusedWhileClosed)

@@ -206,6 +206,26 @@ TEST(ParameterDispatch, ValuesThatAreNotFiniteNeverReachAParameter)
   }
 }
 
+// Automation sets Steps 12 inside a block; the host's mirror of the value it
+// sent before (8) reaches the controller afterwards, on its UI thread.
+TEST(ParameterDispatch, TheHostsLateMirrorIntoTheControllerLeavesTheNewerValuePlaying)
+{
+  PluginSession session;
+  const auto steps = static_cast<ParamID>(session.Param("Steps 0"));
+  session.Set("Beats 0", 4);
+  session.Set("Steps 0", 8);
+  session.Host().ProcessBlock();
+  session.Set("Steps 0", 12);
+  session.Host().ProcessBlock();
+  const double eight = session.Host().Controller().plainParamToNormalized(steps, 8.0);
+  ASSERT_EQ(session.Host().Controller().setParamNormalized(steps, eight), kResultOk);
+  session.Host().ProcessBlock();
+
+  EXPECT_EQ(session.Value("Steps 0"), 12.0);
+  EXPECT_EQ(session.Plugin().mEngine.mSteps[0].load(), 12);
+  EXPECT_EQ(session.Host().Controller().getParamNormalized(steps), eight) << "the controller keeps the host's value";
+}
+
 TEST(ParameterDispatch, ModeChangeCancelsOnlyTheLearnOfItsLane)
 {
   PluginSession session;

@@ -105,5 +105,26 @@ TEST(PluginModule, EntryAndExitCallsBalance)
   EXPECT_TRUE(Enter(entry, library.Handle())) << "given back for the loader's exit";
 }
 
+TEST(PluginModule, TheLoaderTakesATrailingSlashAndExitsTheModuleOnceForItsEntry)
+{
+  std::string error;
+  std::unique_ptr<Vst3Module> module = Vst3Module::Load(Vst3Module::BuiltBundlePath(), &error);
+  ASSERT_TRUE(module) << error;
+  const test::LoadedLibrary library(module->LibraryPath());
+  auto exit = reinterpret_cast<ModuleExitProc>(library.Symbol(kExitName));
+  void* entry = library.Symbol(kEntryName);
+  ASSERT_TRUE(entry && exit);
+
+  // As shell completion writes a folder's path.
+  std::unique_ptr<Vst3Module> second = Vst3Module::Load(Vst3Module::BuiltBundlePath() + "/", &error);
+  ASSERT_TRUE(second) << error;
+  EXPECT_EQ(second->LibraryPath(), module->LibraryPath());
+  second.reset();
+  // Only the first loader's entry is left: one exit balances it.
+  EXPECT_TRUE(exit());
+  EXPECT_FALSE(exit()) << "the second loader exited the module once, for its one entry";
+  EXPECT_TRUE(Enter(entry, library.Handle())) << "given back for the first loader's exit";
+}
+
 } // namespace
 } // namespace ostrilon

@@ -24,7 +24,8 @@ TEST(PresetName, RequestedNamesAndTheirCleanedForms)
     {"../up", ".._up"},
     {"..\\up", ".._up"},
     {"a\x01" "b\x1F", "a_b_"},
-    {std::string("a\0b", 3), "a_b"},
+    {std::string("a\0b", 3), kInvalid}, // no byte stands in for a zero byte
+    {std::string("ab\0", 3), kInvalid},
     {"del\x7F", "del\x7F"},
     {"Loop...", "Loop"},
     {"Loop. . .", "Loop"},

@@ -360,7 +360,7 @@ TEST(StateRestore, EveryRestoreEndsAMidiLearnForgetsTheSelectedPresetAndRefreshe
 
     plugin.ReadStateChunk(Chunk(text), 0);
     EXPECT_EQ(plugin.mMidiLearn.load(), uint64_t{4} << 32) << text;
-    EXPECT_EQ(plugin.mLearnGeneration.load(), 4) << text;
+    EXPECT_EQ(plugin.mLearnGeneration.load(), 4u) << text;
     EXPECT_TRUE(plugin.mSelectedPreset.empty()) << text;
     EXPECT_TRUE(plugin.mPresetsDirty.load()) << text;
   }

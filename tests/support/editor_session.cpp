@@ -11,10 +11,9 @@ namespace ostrilon::test {
 
 EditorSession::EditorSession(HeadlessHost::Options options)
 {
-  vst3::IPluginFactory* factory = GetPluginFactory();
+  const vst3::Owned<vst3::IPluginFactory> factory(GetPluginFactory());
   std::string error;
   mHost = HeadlessHost::Create(*factory, options, &error);
-  factory->release();
   if (!mHost)
     throw std::runtime_error("the plug-in could not be created: " + error);
   mPlugin = &static_cast<VaskorOstrilon&>(mHost->Processor());
