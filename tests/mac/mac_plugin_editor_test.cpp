@@ -276,7 +276,7 @@ TEST(MacPluginEditor, OverridesOfTheWebViewHooksAreHonoured)
   FakeViews views(webKit, timers, workspace);
   int parent = 0;
   HookedDelegate delegate;
-  delegate.UseMacEditorHost(MacPlatform{webKit, views, workspace});
+  UseMacEditorHost(delegate, MacPlatform{webKit, views, workspace});
   delegate.OpenEditor(&parent);
   EXPECT_TRUE(delegate.WebViewReady()) << "the delegate's own body ran";
   MacWebViewHost& host = delegate.MacEditor()->WebView();
