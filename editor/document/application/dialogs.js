@@ -304,14 +304,14 @@ function endPresetLoad() {
 }
 
 // After a refused or unanswered request the dialog stays open, but the button
-// that had the focus was disabled while waiting, which dropped the focus to
-// the page (where Escape no longer reaches the dialog): the focus goes back
-// to the first of the given controls that can take it.
+// that had the focus was disabled while waiting, which may have dropped the
+// focus to the page (where Escape no longer reaches the dialog), depending on
+// whether the browser drew a frame in between. Either way the focus goes to
+// the first of the given controls that can take it: the one the user needs
+// next (the name to correct, the list to choose from again).
 function refocusDialog(dialogId, candidates) {
   const dialog = byId(dialogId);
   if (!dialog.classList.contains('show')) return;
-  const active = document.activeElement;
-  if (active && active !== document.body && dialog.contains(active) && !active.disabled) return;
   const target = candidates.map(byId).find((element) => element && !element.disabled);
   (target || dialog).focus();
 }
