@@ -9,8 +9,10 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
 # Every tree compiles through ccache: the suites share most sources, and a
-# second run rebuilds only what changed.
+# second run rebuilds only what changed. Paths are hashed relative to the
+# clone, so another clone on the same machine (CI's) reuses the cache too.
 launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 suite() { # name, ctest label filter or "", cmake arguments...
   local name=$1 label=$2
