@@ -282,12 +282,13 @@ TEST(RenderCommand, AStateThatCannotBeUsedSaysWhyAndNothingIsWritten)
 
   // A file that cannot be read gives the system's reason, a large one the limit.
   const std::string missing = test::Utf8(folder / "no_such_state.json");
-  const std::string big = test::Utf8(folder / "render_command_big_state.json");
+  const std::filesystem::path bigPath = folder / "render_command_big_state.json";
+  const std::string big = test::Utf8(bigPath);
   std::filesystem::resize_file(state, 0);
   {
-    std::ofstream(big, std::ios::binary).close();
+    std::ofstream(bigPath, std::ios::binary).close();
   }
-  std::filesystem::resize_file(big, (16u << 20) + 1);
+  std::filesystem::resize_file(bigPath, (16u << 20) + 1);
   const std::pair<std::string, std::string> unreadable[] = {
     {missing, "cannot be read: No such file or directory"},
     {test::Utf8(state) + "/inside.json", "cannot be read: Not a directory"},
@@ -300,7 +301,7 @@ TEST(RenderCommand, AStateThatCannotBeUsedSaysWhyAndNothingIsWritten)
     EXPECT_EQ(result.mStatus, 2) << path;
     EXPECT_EQ(result.mErr, "ostrilon-host: --state: '" + path + "' " + why + "\n");
   }
-  std::filesystem::remove(big);
+  std::filesystem::remove(bigPath);
   EXPECT_EQ(RunCommand({"render", "--save-state"}).mErr, "ostrilon-host: --save-state: missing value\n");
 }
 
