@@ -120,7 +120,7 @@ public:
   void Start(CreateWebViewEnvironmentWithOptionsInternalFunction create, const std::wstring& dataFolder)
   {
     std::shared_ptr<Creation> self = shared_from_this();
-    auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::Attach(
+    auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       CompletionHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, ICoreWebView2Environment>::Make(
         [self](HRESULT result, ICoreWebView2Environment* environment) { self->OnEnvironment(result, environment); }));
     const HRESULT started = create(true, kInstalledRuntime, dataFolder.c_str(), nullptr, handler.Get());
@@ -142,7 +142,7 @@ private:
       return Fail(FAILED(result) ? result : E_FAIL);
     mEnvironment = ComPtr<ICoreWebView2Environment>::Share(environment);
     std::shared_ptr<Creation> self = shared_from_this();
-    auto handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::Attach(
+    auto handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       CompletionHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, ICoreWebView2Controller>::Make(
         [self](HRESULT created, ICoreWebView2Controller* controller) { self->OnController(created, controller); }));
     const HRESULT started = mEnvironment->CreateCoreWebView2Controller(mParent, handler.Get());

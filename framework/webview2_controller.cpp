@@ -82,7 +82,7 @@ public:
   {
     if (!mWebView)
       return;
-    auto completion = ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::Attach(
+    auto completion = ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
       IgnoredCompletion<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::Make());
     mWebView->AddScriptToExecuteOnDocumentCreated(Utf16(script).c_str(), completion.Get());
   }
@@ -92,7 +92,7 @@ public:
     if (!mWebView)
       return;
     // The runtime runs the scripts of one web view in the order they were given.
-    auto completion = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::Attach(
+    auto completion = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>(
       IgnoredCompletion<ICoreWebView2ExecuteScriptCompletedHandler>::Make());
     mWebView->ExecuteScript(Utf16(script).c_str(), completion.Get());
   }
@@ -155,7 +155,7 @@ public:
     // has nothing to download, so nothing is written to the user's disk.
     if (ComPtr<ICoreWebView2_4> downloads = mWebView.As<ICoreWebView2_4>())
     {
-      auto handler = ComPtr<ICoreWebView2DownloadStartingEventHandler>::Attach(
+      auto handler = ComPtr<ICoreWebView2DownloadStartingEventHandler>(
         EventHandler<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2DownloadStartingEventArgs>::Make(
           [](ICoreWebView2DownloadStartingEventArgs& args) { args.put_Cancel(TRUE); }));
       EventRegistrationToken token;
@@ -178,7 +178,7 @@ private:
                 HRESULT (STDMETHODCALLTYPE ICoreWebView2::*remove)(EventRegistrationToken),
                 std::function<void(Args&)> body)
   {
-    auto handler = ComPtr<Handler>::Attach(EventHandler<Handler, Args>::Make(std::move(body)));
+    auto handler = ComPtr<Handler>(EventHandler<Handler, Args>::Make(std::move(body)));
     EventRegistrationToken token;
     if (FAILED((mWebView.Get()->*add)(handler.Get(), &token)))
       return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/owned_reference.h"
 #include "framework/vst3/base.h"
 
 #include <atomic>
@@ -15,66 +16,39 @@
 
 namespace ostrilon::vst3 {
 
-// One reference to an interface. Copying adds a reference, destruction (or
-// Reset) releases it, moving hands it over.
-template <typename Interface>
-class Owned
+// How the format's interfaces count references and answer queries.
+struct FormatReferences
 {
-public:
-  Owned() = default;
-  Owned(std::nullptr_t) {}
-  // Adopts the reference the pointer comes with (a new object, the result of
-  // queryInterface or createInstance): nothing is added.
-  explicit Owned(Interface* object) : mObject(object) {}
-  // Keeps an object someone else holds (a borrowed argument): adds a reference.
-  static Owned Share(Interface* object)
+  template <typename Interface>
+  static void Add(Interface* object)
   {
-    if (object)
-      object->addRef();
-    return Owned(object);
+    object->addRef();
   }
-
-  Owned(const Owned& other) : mObject(other.mObject)
+  template <typename Interface>
+  static void Drop(Interface* object)
   {
-    if (mObject)
-      mObject->addRef();
+    object->release();
   }
-  Owned(Owned&& other) noexcept : mObject(std::exchange(other.mObject, nullptr)) {}
-  // Copy or move by value, then swap: safe when both hold the same object.
-  Owned& operator=(Owned other) noexcept
+  template <typename Other, typename Interface>
+  static Other* Query(Interface* object)
   {
-    std::swap(mObject, other.mObject);
-    return *this;
+    void* found = nullptr;
+    if (object->queryInterface(Other::iid.bytes, &found) != kResultOk)
+      return nullptr;
+    return static_cast<Other*>(found);
   }
-  ~Owned() { Reset(); }
-
-  // Releases the reference (the object may go with it) and holds nothing.
-  void Reset()
-  {
-    if (Interface* object = std::exchange(mObject, nullptr))
-      object->release();
-  }
-  // Gives the reference up without releasing it, for a caller that passes it on.
-  [[nodiscard]] Interface* Detach() { return std::exchange(mObject, nullptr); }
-
-  Interface* Get() const { return mObject; }
-  Interface* operator->() const { return mObject; }
-  Interface& operator*() const { return *mObject; }
-  explicit operator bool() const { return mObject != nullptr; }
-
-private:
-  Interface* mObject = nullptr;
 };
+
+// One reference to one of the format's interfaces.
+template <typename Interface>
+using Owned = OwnedReference<Interface, FormatReferences>;
 
 // The interface of object by its identifier, with its own reference; empty
 // when there is no object or it does not answer that interface.
 template <typename Interface>
 Owned<Interface> QueryInterface(FUnknown* object)
 {
-  void* found = nullptr;
-  if (!object || object->queryInterface(Interface::iid.bytes, &found) != kResultOk || !found)
-    return {};
-  return Owned<Interface>(static_cast<Interface*>(found));
+  return Owned<Interface>(object ? FormatReferences::Query<Interface>(object) : nullptr);
 }
 
 // The count behind an object's addRef and release. It starts at one, the

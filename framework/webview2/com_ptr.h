@@ -1,72 +1,35 @@
 #pragma once
 
+#include "framework/owned_reference.h"
 #include "framework/webview2/base.h"
-
-#include <utility>
 
 namespace ostrilon::webview2 {
 
-// Holds one reference to a COM interface: adds one on copy, releases on
-// destruction. Attach takes over a reference the caller already owns (what a
-// getter's out-parameter gives).
-template <typename Interface>
-class ComPtr
+// How the system's COM interfaces count references and answer queries.
+struct ComReferences
 {
-public:
-  ComPtr() = default;
-  ComPtr(const ComPtr& other) : mPointer(other.mPointer)
+  template <typename Interface>
+  static void Add(Interface* object)
   {
-    if (mPointer)
-      mPointer->AddRef();
+    object->AddRef();
   }
-  ComPtr(ComPtr&& other) noexcept : mPointer(std::exchange(other.mPointer, nullptr)) {}
-  ComPtr& operator=(ComPtr other) noexcept
+  template <typename Interface>
+  static void Drop(Interface* object)
   {
-    std::swap(mPointer, other.mPointer);
-    return *this;
+    object->Release();
   }
-  ~ComPtr() { Reset(); }
-
-  static ComPtr Attach(Interface* owned)
-  {
-    ComPtr held;
-    held.mPointer = owned;
-    return held;
-  }
-  static ComPtr Share(Interface* borrowed)
-  {
-    if (borrowed)
-      borrowed->AddRef();
-    return Attach(borrowed);
-  }
-  // Asks object for another interface; empty when it has none.
-  template <typename Other>
-  ComPtr<Other> As() const
+  template <typename Other, typename Interface>
+  static Other* Query(Interface* object)
   {
     void* other = nullptr;
-    if (!mPointer || FAILED(mPointer->QueryInterface(Other::kIid, &other)))
-      return {};
-    return ComPtr<Other>::Attach(static_cast<Other*>(other));
+    if (FAILED(object->QueryInterface(Other::kIid, &other)))
+      return nullptr;
+    return static_cast<Other*>(other);
   }
-
-  void Reset()
-  {
-    if (Interface* pointer = std::exchange(mPointer, nullptr))
-      pointer->Release();
-  }
-  // For a getter's out-parameter; releases what was held.
-  Interface** Receive()
-  {
-    Reset();
-    return &mPointer;
-  }
-
-  Interface* Get() const { return mPointer; }
-  Interface* operator->() const { return mPointer; }
-  explicit operator bool() const { return mPointer != nullptr; }
-
-private:
-  Interface* mPointer = nullptr;
 };
+
+// One reference to a COM interface.
+template <typename Interface>
+using ComPtr = OwnedReference<Interface, ComReferences>;
 
 } // namespace ostrilon::webview2
