@@ -1,21 +1,17 @@
 #include "common/bounded_json.h"
 
+#include <algorithm>
+
 namespace ostrilon {
 
-namespace {
-
-// Whether arrays and objects nest at most maxDepth levels (brackets inside
-// strings do not count) and no zero byte occurs: the parser would take a zero
-// byte for the end of the text and accept whatever follows it.
-bool ParseableWithinLimits(std::string_view text, int maxDepth)
+int JsonNestingDepth(std::string_view text)
 {
   int depth = 0;
+  int deepest = 0;
   bool inString = false;
   bool escaped = false;
   for (const char c : text)
   {
-    if (c == '\0')
-      return false;
     if (inString)
     {
       if (escaped)
@@ -29,21 +25,18 @@ bool ParseableWithinLimits(std::string_view text, int maxDepth)
     if (c == '"')
       inString = true;
     else if (c == '[' || c == '{')
-    {
-      if (++depth > maxDepth)
-        return false;
-    }
+      deepest = std::max(deepest, ++depth);
     else if ((c == ']' || c == '}') && depth > 0)
       --depth;
   }
-  return true;
+  return deepest;
 }
-
-} // namespace
 
 std::optional<nlohmann::json> ParseJsonBounded(std::string_view text, int maxDepth)
 {
-  if (!ParseableWithinLimits(text, maxDepth))
+  // A zero byte would end the text for the parser, which would accept
+  // whatever follows it.
+  if (text.find('\0') != std::string_view::npos || JsonNestingDepth(text) > maxDepth)
     return std::nullopt;
   try
   {

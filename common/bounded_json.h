@@ -13,6 +13,10 @@ namespace ostrilon {
 // of what was read can run out of stack.
 inline constexpr int kMaxJsonDepth = 64;
 
+// The deepest nesting of arrays and objects in text (brackets inside strings
+// do not count).
+int JsonNestingDepth(std::string_view text);
+
 // Strict JSON (no comments, nothing but white space after the value), with
 // arrays and objects nested at most maxDepth levels. Nothing when the text is
 // not such a document. Never throws.

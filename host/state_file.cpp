@@ -1,10 +1,10 @@
 #include "host/state_file.h"
 
+#include "common/bounded_json.h"
 #include "host/file_path.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,9 +15,6 @@ namespace ostrilon {
 namespace {
 
 using Json = nlohmann::json;
-
-// The plug-in refuses documents nested deeper than this before parsing them.
-constexpr int kMaxStateDepth = 64;
 
 std::string SystemReason(int error)
 {
@@ -49,33 +46,6 @@ std::string KindOf(const Json& value)
   }
 }
 
-// The deepest nesting of arrays and objects in text, strings skipped.
-int NestingDepth(std::string_view text)
-{
-  int depth = 0;
-  int deepest = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i)
-  {
-    const char c = text[i];
-    if (inString)
-    {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"')
-      inString = true;
-    else if (c == '[' || c == '{')
-      deepest = std::max(deepest, ++depth);
-    else if (c == ']' || c == '}')
-      --depth;
-  }
-  return deepest;
-}
-
 // The parser's own words after its tag: "line 2, column 5: syntax error ...".
 std::string ParserReason(const std::exception& error)
 {
@@ -93,8 +63,8 @@ std::string ParserReason(const std::exception& error)
 
 std::optional<std::string> StateDocumentProblem(std::string_view text, const ParameterCatalog& catalog)
 {
-  if (NestingDepth(text) > kMaxStateDepth)
-    return "nests arrays and objects more than " + std::to_string(kMaxStateDepth) + " levels deep";
+  if (JsonNestingDepth(text) > kMaxJsonDepth)
+    return "nests arrays and objects more than " + std::to_string(kMaxJsonDepth) + " levels deep";
   Json document;
   try
   {
