@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace ostrilon {
@@ -73,6 +75,32 @@ public:
 
 private:
   Interface* mObject = nullptr;
+};
+
+// The count behind an object's add-reference and release (the format's
+// objects and the COM objects alike). It starts at one, the creator's
+// reference; the object deletes itself when Release returns 0.
+class ReferenceCount
+{
+public:
+  uint32_t AddRef() { return mCount.fetch_add(1) + 1; }
+  uint32_t Release() { return mCount.fetch_sub(1) - 1; }
+  // Adds a reference unless the count has already reached 0 (the object is on
+  // its way out); for objects that a module-wide pointer can still reach.
+  bool AddRefIfAlive()
+  {
+    uint32_t count = mCount.load();
+    while (count > 0)
+    {
+      if (mCount.compare_exchange_weak(count, count + 1))
+        return true;
+    }
+    return false;
+  }
+  uint32_t Count() const { return mCount.load(); }
+
+private:
+  std::atomic<uint32_t> mCount{1};
 };
 
 } // namespace ostrilon

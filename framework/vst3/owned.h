@@ -3,11 +3,6 @@
 #include "framework/owned_reference.h"
 #include "framework/vst3/base.h"
 
-#include <atomic>
-#include <cstddef>
-#include <cstdint>
-#include <utility>
-
 // Ownership of the format's reference-counted objects, on both sides of the
 // interface: whoever keeps an interface beyond the call that handed it over
 // keeps it in an Owned, and whatever implements one counts its references
@@ -51,29 +46,7 @@ Owned<Interface> QueryInterface(FUnknown* object)
   return Owned<Interface>(object ? FormatReferences::Query<Interface>(object) : nullptr);
 }
 
-// The count behind an object's addRef and release. It starts at one, the
-// creator's reference; the object deletes itself when Release returns 0.
-class ReferenceCount
-{
-public:
-  uint32_t AddRef() { return mCount.fetch_add(1) + 1; }
-  uint32_t Release() { return mCount.fetch_sub(1) - 1; }
-  // Adds a reference unless the count has already reached 0 (the object is on
-  // its way out); for objects that a module-wide pointer can still reach.
-  bool AddRefIfAlive()
-  {
-    uint32_t count = mCount.load();
-    while (count > 0)
-    {
-      if (mCount.compare_exchange_weak(count, count + 1))
-        return true;
-    }
-    return false;
-  }
-  uint32_t Count() const { return mCount.load(); }
-
-private:
-  std::atomic<uint32_t> mCount{1};
-};
+// The count behind every reference-counted object this side implements.
+using ostrilon::ReferenceCount;
 
 } // namespace ostrilon::vst3

@@ -5,9 +5,9 @@
 // answers IUnknown and their one interface. Nothing thrown inside them
 // reaches the runtime.
 
+#include "framework/owned_reference.h"
 #include "framework/webview2/base.h"
 
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -54,10 +54,10 @@ public:
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++mReferences; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return mReferences.AddRef(); }
   ULONG STDMETHODCALLTYPE Release() override
   {
-    const ULONG left = --mReferences;
+    const ULONG left = mReferences.Release();
     if (left == 0)
       delete this;
     return left;
@@ -68,7 +68,7 @@ protected:
   virtual ~ComObject() = default;
 
 private:
-  std::atomic<ULONG> mReferences{1};
+  ReferenceCount mReferences;
 };
 
 // An event handler: Invoke hands the arguments to body while the web view
