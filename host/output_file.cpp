@@ -1,6 +1,6 @@
 #include "host/output_file.h"
 
-#include "host/file_path.h"
+#include "common/utf8_path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +20,7 @@ std::FILE* OpenFile(const std::string& utf8Path, const char* mode)
 {
 #if defined(_WIN32)
   const std::wstring wideMode(mode, mode + std::strlen(mode));
-  return _wfopen(NativeFilePath(utf8Path).c_str(), wideMode.c_str());
+  return _wfopen(PathFromUtf8(utf8Path).c_str(), wideMode.c_str());
 #else
   return std::fopen(utf8Path.c_str(), mode);
 #endif
@@ -30,7 +30,7 @@ std::FILE* OpenFile(const std::string& utf8Path, const char* mode)
 
 std::optional<std::string> OutputFileProblem(const std::string& utf8Path)
 {
-  const std::filesystem::path path = NativeFilePath(utf8Path);
+  const std::filesystem::path path = PathFromUtf8(utf8Path);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (std::filesystem::is_directory(status))

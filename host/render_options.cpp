@@ -1,6 +1,6 @@
 #include "host/render_options.h"
 
-#include "host/file_path.h"
+#include "common/utf8_path.h"
 #include "host/output_path_pattern.h"
 
 #include <algorithm>
@@ -139,7 +139,7 @@ std::string SameFileKey(const std::string& path)
 {
   std::error_code error;
   const std::filesystem::path canonical =
-    std::filesystem::weakly_canonical(std::filesystem::absolute(NativeFilePath(path)), error);
+    std::filesystem::weakly_canonical(std::filesystem::absolute(PathFromUtf8(path)), error);
   if (error)
     return path;
   const std::u8string key = canonical.lexically_normal().u8string();

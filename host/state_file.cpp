@@ -1,7 +1,7 @@
 #include "host/state_file.h"
 
 #include "common/bounded_json.h"
-#include "host/file_path.h"
+#include "common/utf8_path.h"
 
 #include <nlohmann/json.hpp>
 
@@ -104,7 +104,7 @@ std::optional<std::string> StateDocumentProblem(std::string_view text, const Par
 StateFile ReadStateFile(const std::string& utf8Path, const ParameterCatalog& catalog)
 {
   StateFile file;
-  const std::filesystem::path path = NativeFilePath(utf8Path);
+  const std::filesystem::path path = PathFromUtf8(utf8Path);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (!std::filesystem::exists(status))

@@ -1,6 +1,6 @@
 #include "host/vst3_module.h"
 
-#include "host/file_path.h"
+#include "common/utf8_path.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -70,11 +70,11 @@ std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std:
     return std::unique_ptr<Vst3Module>();
   };
   std::error_code ignored;
-  if (!std::filesystem::is_directory(NativeFilePath(bundlePath), ignored))
+  if (!std::filesystem::is_directory(PathFromUtf8(bundlePath), ignored))
     return fail("no VST 3 bundle at " + bundlePath);
   std::unique_ptr<Vst3Module> module(new Vst3Module);
   module->mLibraryPath = LibraryPathOf(bundlePath);
-  const std::filesystem::path library = NativeFilePath(module->mLibraryPath);
+  const std::filesystem::path library = PathFromUtf8(module->mLibraryPath);
   if (!std::filesystem::is_regular_file(library, ignored))
     return fail("the bundle has no library at " + module->mLibraryPath);
 
