@@ -71,6 +71,17 @@ class iControl {
     this.element._iControlInstance = this;
   }
 
+  // The parameter the control is bound to; the bridge layer indexes its
+  // controls by it.
+  get paramIdx() {
+    return this.boundParamIdx;
+  }
+
+  set paramIdx(id) {
+    this.boundParamIdx = id;
+    if (typeof ControlParameterChanged === 'function') ControlParameterChanged(this);
+  }
+
   readParamData(meta) {
     const number = (value, fallback) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
     this.min = number(meta.min, 0);

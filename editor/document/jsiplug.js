@@ -64,6 +64,14 @@ if (typeof window.ResizeObserver === 'undefined') {
 // Page-wide state of the layer.
 const parameters = [];
 const controls = [];
+// Indexes of the registry: the registered controls, those of each DOM id and
+// those bound to each parameter, each list in registration order. The
+// parameter index is rebuilt on the next look-up whenever a registered
+// control is bound to another parameter (ControlParameterChanged); it is
+// false while a control is bound to something other than a number.
+const registered = new Set();
+const controlsByDomId = new Map();
+let controlsByParam = null;
 const paramQueue = [];
 const eventQueue = [];
 const scmfQueue = [];
@@ -105,22 +113,57 @@ function controlMessageIdx(control) {
 
 function AddControl(control) {
   if (!control || typeof control.getDomElement !== 'function') return;
-  if (controls.includes(control)) return;
+  if (registered.has(control)) return;
   const element = control.getDomElement();
   const domId = element ? element.id : undefined;
-  const duplicate = controls.some((other) => {
+  const sameId = domId ? controlsByDomId.get(domId) || [] : [];
+  const duplicate = sameId.some((other) => {
     const otherElement = other.getDomElement();
-    return otherElement && domId && otherElement.id === domId &&
+    return otherElement && otherElement.id === domId &&
       other.getParamIdx() === control.getParamIdx() &&
       controlMessageIdx(other) === controlMessageIdx(control) &&
       controlClassName(other) === controlClassName(control);
   });
   if (duplicate) return;
   controls.push(control);
+  registered.add(control);
+  if (domId) controlsByDomId.set(domId, [...sameId, control]);
+  controlsByParam = null;
+}
+
+function ControlParameterChanged(control) {
+  if (registered.has(control)) controlsByParam = null;
+}
+
+// Null while a control is bound to something other than a number, which
+// only the one-by-one comparison matches loosely.
+function paramIndex() {
+  if (controlsByParam !== null) return controlsByParam || null;
+  const index = new Map();
+  for (const control of controls) {
+    const idx = control.getParamIdx();
+    if (typeof idx !== 'number') {
+      controlsByParam = false;
+      return null;
+    }
+    const list = index.get(idx);
+    if (list) list.push(control);
+    else index.set(idx, [control]);
+  }
+  controlsByParam = index;
+  return index;
 }
 
 function GetControlByParamId(id) {
-  // Loose on purpose: "12" finds the controls bound to 12.
+  // Loose on purpose: "12" finds the controls bound to 12. Against numbers, a
+  // number, a string or a boolean compares as the number it converts to;
+  // anything else is compared with each control in turn.
+  const index = typeof id === 'number' || typeof id === 'string' || typeof id === 'boolean' ? paramIndex() : null;
+  if (index) {
+    const key = Number(id);
+    const found = Number.isNaN(key) ? undefined : index.get(key);
+    return found ? [...found] : [];
+  }
   // eslint-disable-next-line eqeqeq
   return controls.filter((control) => control.getParamIdx() == id);
 }
@@ -211,12 +254,18 @@ function SCMFD(tag, msgTag, size, text) {
   applyParameterMetadata(entry);
 }
 
-function SAMFD(msgTag, size, text) {
+// decoded: what the text decodes to, when the caller has decoded it already
+// (null when it is not JSON).
+function SAMFD(msgTag, size, text, decoded) {
   let data = null;
-  try {
-    data = JSON.parse(IPlugDecodeText(text));
-  } catch (error) {
-    data = null;
+  if (decoded !== undefined) {
+    data = decoded;
+  } else {
+    try {
+      data = JSON.parse(IPlugDecodeText(text));
+    } catch (error) {
+      data = null;
+    }
   }
   if (data && data.id === 'params' && Array.isArray(data.params)) {
     SetupControls();

@@ -73,8 +73,18 @@ function setTooltip(element, text) {
   }
 }
 
+// After the first call (at start-up, over the markup's own titles) every
+// element's title follows its data-tooltip already, as setTooltip keeps them:
+// only a switch walks the page again.
+let tooltipsWalked = false;
+
 function applyTooltipVisibility(on) {
+  const changed = Boolean(on) !== tooltipsOn || !tooltipsWalked;
+  tooltipsWalked = true;
   tooltipsOn = Boolean(on);
+  const toggle = byId('tooltips-toggle');
+  if (toggle) toggle.checked = tooltipsOn;
+  if (!changed) return;
   for (const element of document.querySelectorAll('[title]')) {
     setAttributeIfChanged(element, 'data-tooltip', element.getAttribute('title'));
   }
@@ -82,8 +92,6 @@ function applyTooltipVisibility(on) {
     if (tooltipsOn) setAttributeIfChanged(element, 'title', element.getAttribute('data-tooltip'));
     else element.removeAttribute('title');
   }
-  const toggle = byId('tooltips-toggle');
-  if (toggle) toggle.checked = tooltipsOn;
 }
 
 // Focusing one of these controls shows its hint in the help line (the panel's

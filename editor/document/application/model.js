@@ -242,7 +242,7 @@ function validatingSAMFD(msgTag, size, text) {
   if (!data || data.id !== 'params') {
     decodedMessage = { text, data };
     try {
-      bridgeSAMFD(msgTag, size, text);
+      bridgeSAMFD(msgTag, size, text, data);
     } finally {
       decodedMessage = null;
     }
@@ -259,7 +259,7 @@ function validatingSAMFD(msgTag, size, text) {
   rebindControls();
   decodedMessage = { text, data };
   try {
-    bridgeSAMFD(msgTag, size, text);
+    bridgeSAMFD(msgTag, size, text, data);
   } finally {
     decodedMessage = null;
   }

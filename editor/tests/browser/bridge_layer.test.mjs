@@ -109,6 +109,43 @@ test('registry: duplicates are ignored, look-ups compare loosely, host values re
   await p.page.close();
 });
 
+test('registry look-ups follow controls that are bound to another parameter, in registration order', async () => {
+  const p = await openRecordingPage(browser);
+  const result = await p.page.evaluate(() => {
+    const make = (domId, id) => {
+      const element = document.createElement('div');
+      element.id = domId;
+      document.body.append(element);
+      return new OstrilonParameterControl(domId, { id, min: 0, max: 10, step: 1, default: 0 }, 0, null);
+    };
+    const ids = (list) => list.map((control) => control.getDomElement().id);
+    // Ids of no parameter of the editor, so that only these controls answer.
+    const a = make('look-a', 1000);
+    const b = make('look-b', 1001);
+    const c = make('look-c', 1000);
+    const before = ids(GetControlByParamId(1000));
+    // Rebound: a leaves 1000 for 1001 and comes before b there, as registered.
+    a.bindParameter({ id: 1001, min: 0, max: 10, step: 1, default: 0 }, 0);
+    const rebound = [ids(GetControlByParamId(1000)), ids(GetControlByParamId(1001))];
+    c.bindParameter({ id: 1001, min: 0, max: 10, step: 1, default: 0 }, 0);
+    const bothMoved = [ids(GetControlByParamId(1000)), ids(GetControlByParamId(1001))];
+    // Loose comparison, as == compares with a number.
+    const loose = [1001, '1001', ' 1001 ', '1001.0', 1001.5, 'x1001', '', null, undefined, NaN, [1001], { valueOf: () => 1001 }]
+      .map((key) => GetControlByParamId(key).filter((control) => [a, b, c].includes(control)).length);
+    // A copy each time: a caller that changes the list changes no look-up.
+    GetControlByParamId(1001).length = 0;
+    return { before, rebound, bothMoved, loose, again: ids(GetControlByParamId(1001)) };
+  });
+  assert.deepEqual(result, {
+    before: ['look-a', 'look-c'],
+    rebound: [['look-c'], ['look-a', 'look-b']],
+    bothMoved: [[], ['look-a', 'look-b', 'look-c']],
+    loose: [3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 3, 3],
+    again: ['look-a', 'look-b', 'look-c'],
+  });
+  await p.page.close();
+});
+
 test('sendValue posts the clamped normalised value and updates the peers silently', async () => {
   const p = await openRecordingPage(browser);
   await p.takePosted();

@@ -27,6 +27,12 @@
 //   beforeDocument  scripts run in every document before its own (after the
 //                 web view's), e.g. 'window.__OSTRILON_TEST__ = true'
 //   testAccess    true: the page publishes its test access (__ostrilonModel)
+//   keepWindow    true: a blank page of the harness's own stays open beside
+//                 the web views, so that closing one never closes the
+//                 browser's last window and the next one opens beside it
+//                 instead of in a new window (the benchmarks load the editor
+//                 again and again; a web view's host never builds a browser
+//                 window with its toolbars for each view)
 //   allowPageErrors  stop() does not throw on page errors
 //
 // A session (what startEditor returns):
@@ -157,6 +163,14 @@ class EditorSession {
     });
     // The browser's first window serves the first web view.
     this.spare = this.context.pages()[0] || null;
+    if (options.keepWindow) {
+      this.creatingPages++;
+      try {
+        this.keptPage = await this.context.newPage();
+      } finally {
+        this.creatingPages--;
+      }
+    }
     // Only the document itself is ever fetched; a page's own navigations are
     // reported to the plug-in and go nowhere.
     await this.context.route('**/*', (route) => this.route(route));
@@ -530,22 +544,62 @@ class View {
     this.track(navigation);
   }
 
-  // Scripts run in the page's global scope, strictly in the order sent: the
-  // protocol session delivers and runs them in order, so they are not awaited
-  // one by one.
+  // Scripts run in the page's global scope, strictly in the order sent, each
+  // on its own: one that throws is reported and the ones after it still run.
+  // The scripts of one burst of relay events (the page calls the plug-in makes
+  // in one go: a snapshot, its start-up messages and a value per parameter)
+  // cross the protocol session as one evaluation that runs them one by one, as
+  // a web view runs a burst of page calls before it draws again; a call over
+  // the protocol session costs the test program about a millisecond, which
+  // would otherwise hold the page back. Bursts are not awaited one by one: the
+  // session delivers and runs them in order.
   evaluate(script) {
-    const evaluation = this.cdp.send('Runtime.evaluate', { expression: script, returnByValue: false })
-      .then((result) => {
-        if (result.exceptionDetails) {
-          const details = result.exceptionDetails;
-          const text = (details.exception && details.exception.description) || details.text;
-          this.session.pageErrors.push(`${text} (in ${script.slice(0, 120)})`);
-        }
-      })
-      .catch((error) => {
-        if (!this.page.isClosed()) this.session.pageErrors.push(`evaluation failed: ${error}`);
-      });
-    this.track(evaluation);
+    if (this.pendingScripts) {
+      this.pendingScripts.push(script);
+      return;
+    }
+    const scripts = [script];
+    this.pendingScripts = scripts;
+    const burst = new Promise((resolve) => setImmediate(resolve)).then(() => {
+      this.pendingScripts = null;
+      return this.evaluateBurst(scripts);
+    });
+    this.track(burst);
+  }
+
+  async evaluateBurst(scripts) {
+    const report = (text, script) => this.session.pageErrors.push(`${text} (in ${script.slice(0, 120)})`);
+    if (scripts.length === 1) {
+      const result = await this.cdp.send('Runtime.evaluate', { expression: scripts[0], returnByValue: false })
+        .catch((error) => ({ failed: error }));
+      if (result.failed) {
+        if (!this.page.isClosed()) this.session.pageErrors.push(`evaluation failed: ${result.failed}`);
+      } else if (result.exceptionDetails) {
+        const details = result.exceptionDetails;
+        report((details.exception && details.exception.description) || details.text, scripts[0]);
+      }
+      return;
+    }
+    // Indirect eval: the global scope, as an evaluation of its own has.
+    const expression = `(function (scripts) {
+  var failures = [];
+  for (var i = 0; i < scripts.length; i++) {
+    try { (0, eval)(scripts[i]); } catch (e) { failures.push([i, String((e && e.stack) || e)]); }
+  }
+  return failures;
+})(${JSON.stringify(scripts)})`;
+    const result = await this.cdp.send('Runtime.evaluate', { expression, returnByValue: true })
+      .catch((error) => ({ failed: error }));
+    if (result.failed) {
+      if (!this.page.isClosed()) this.session.pageErrors.push(`evaluation failed: ${result.failed}`);
+      return;
+    }
+    if (result.exceptionDetails) {
+      const details = result.exceptionDetails;
+      report((details.exception && details.exception.description) || details.text, scripts[0]);
+      return;
+    }
+    for (const [index, text] of result.result.value || []) report(text, scripts[index]);
   }
 
   track(promise) {
