@@ -274,14 +274,26 @@ function setAttributeIfChanged(el, name, value) {
   if (el.getAttribute(name) !== value) el.setAttribute(name, value);
 }
 
-function renderPatternView() {
+// Per lane: On, Solo, and whether it plays (audible).
+function laneSwitches() {
   const on = [];
   const solo = [];
   for (let lane = 0; lane < COUNT; lane++) {
     on.push(values[laneId(lane, P.on)] >= 0.5);
     solo.push(values[SOLO_START + lane] >= 0.5);
   }
-  const audible = audibleLanes(on, solo);
+  return { on, solo, audible: audibleLanes(on, solo) };
+}
+
+// The playing step of every lane, when nothing else of the grid changed since
+// the last render.
+function renderPlayingSteps() {
+  const { on, audible } = laneSwitches();
+  laneRows.forEach((r, lane) => showPlayingStep(r, on[lane] ? laneCurrentStep(lane, audible[lane]) : -1));
+}
+
+function renderPatternView() {
+  const { on, solo, audible } = laneSwitches();
   const lane = selectedLane;
   selectedStep = Math.max(0, Math.min(selectedStep, laneSteps(lane) - 1));
   const n = lane + 1;

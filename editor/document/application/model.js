@@ -103,6 +103,7 @@ function callPart(name, ...args) {
     clearFieldErrorForHostValue: typeof clearFieldErrorForHostValue === 'function' ? clearFieldErrorForHostValue : null,
     cancelLearn: typeof cancelLearn === 'function' ? cancelLearn : null,
     renderStepTools: typeof renderStepTools === 'function' ? renderStepTools : null,
+    renderPlayingSteps: typeof renderPlayingSteps === 'function' ? renderPlayingSteps : null,
   };
   const part = parts[name];
   return part ? part(...args) : undefined;
@@ -168,17 +169,23 @@ function setCustomPattern(lane, mask, custom) {
 // Rendering -----------------------------------------------------------------
 
 let renderRequest = 0;
-// What the next render draws: everything, or only what the plug-in's
-// sequencer frames show (the grid and the selected step's state), which is
-// all that changes 20 times a second while the host plays.
+// What the next render draws: everything; what the plug-in's sequencer frames
+// show (the grid and the selected step's state); or, when the frames since
+// the last render moved only the playing steps, those alone. Frames are all
+// that changes 20 times a second while the host plays, and in most of them
+// only the playhead moves.
 let renderAll = false;
+let renderGrid = false;
 
 function schedule() {
   renderAll = true;
   requestRender();
 }
 
-function scheduleFrames() {
+// gridChanged: a frame changed a lane's steps or displayed mask, not only its
+// playing step.
+function scheduleFrames(gridChanged) {
+  if (gridChanged) renderGrid = true;
   requestRender();
 }
 
@@ -187,18 +194,21 @@ function requestRender() {
   renderRequest = requestAnimationFrame(() => {
     renderRequest = 0;
     if (renderAll) render();
-    else renderFrames();
+    else if (renderGrid) renderFrames();
+    else callPart('renderPlayingSteps');
   });
 }
 
 function render() {
   renderAll = false;
+  renderGrid = false;
   callPart('renderPatternView');
   callPart('renderPanel');
   callPart('renderMidiLearn');
 }
 
 function renderFrames() {
+  renderGrid = false;
   callPart('renderPatternView');
   callPart('renderStepTools', selectedLane);
 }
@@ -290,18 +300,22 @@ function installPageWrappers() {
   window.OnParamChange = modelOnParamChange;
 }
 
-// True when two frame lists show the same grid: per lane its steps, mask,
-// current step and playing flag (the only members the grid reads).
-function sameFrames(a, b) {
-  if (!a || !b || a.length !== b.length) return false;
+// How two frame lists differ for the grid, which reads per lane the steps,
+// mask, current step and playing flag: 'same', 'playhead' (only current steps
+// or playing flags differ) or 'grid'.
+function frameChange(a, b) {
+  if (!a || !b || a.length !== b.length) return 'grid';
+  let change = 'same';
   for (let lane = 0; lane < a.length; lane++) {
     const x = a[lane];
     const y = b[lane];
     if (x === y) continue;
-    if (!x || !y || typeof x !== 'object' || typeof y !== 'object' || x.steps !== y.steps || x.mask !== y.mask ||
-        x.current !== y.current || x.playing !== y.playing) return false;
+    if (!x || !y || typeof x !== 'object' || typeof y !== 'object' || x.steps !== y.steps || x.mask !== y.mask) {
+      return 'grid';
+    }
+    if (x.current !== y.current || x.playing !== y.playing) change = 'playhead';
   }
-  return true;
+  return change;
 }
 
 // Messages from the plug-in, after the bridge layer.
@@ -325,9 +339,9 @@ function onArbitraryMessage(event) {
       const lanes = Array.isArray(data.lanes) ? data.lanes : null;
       // Most frames of a playing host repeat the last one (the playhead
       // moves a few times a second): those draw nothing.
-      const same = sameFrames(frames, lanes);
+      const change = frameChange(frames, lanes);
       frames = lanes;
-      if (!same) scheduleFrames();
+      if (change !== 'same') scheduleFrames(change === 'grid');
       return;
     }
     case 'midi-learn':

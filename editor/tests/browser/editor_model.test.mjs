@@ -149,6 +149,45 @@ test('setCustomPattern writes the flags around the mask halves so no half-writte
   await p.page.close();
 });
 
+test('frames that move only the playhead redraw only the playing steps, and follow the lanes\' switches', async () => {
+  const p = await readyPage();
+  // Lanes 0 to 3 on (lane 0 is on by default); the rest off.
+  for (const lane of [1, 2, 3]) await p.spvfd(laneId(lane, P.on), 1);
+  const frameOf = (current, playing = () => true, mask = () => 0x1111) => ({
+    id: 'sequencer', playing: true, tempo: 120,
+    lanes: [...Array(16).keys()].map((l) => ({ steps: 16, mask: mask(l), accents: 0, current: current(l), playing: playing(l) })),
+  });
+  const drawn = () => p.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
+    resolve([...document.querySelectorAll('#lanes .step.playing')].map((cell) => cell.id))))));
+  await p.samfd(frameOf((l) => l));
+  assert.deepEqual(await drawn(), ['step-0-0', 'step-1-1', 'step-2-2', 'step-3-3']);
+
+  // Only the playhead moves: the playing classes change and nothing else.
+  await p.page.evaluate(() => {
+    window.__gridMutations = [];
+    new MutationObserver((records) => window.__gridMutations.push(...records.map((r) => `${r.target.id}:${r.attributeName}`)))
+      .observe(document.getElementById('pattern-view'), { subtree: true, attributes: true, childList: true, characterData: true });
+  });
+  await p.samfd(frameOf((l) => l + 1));
+  assert.deepEqual(await drawn(), ['step-0-1', 'step-1-2', 'step-2-3', 'step-3-4']);
+  assert.deepEqual((await p.page.evaluate(() => window.__gridMutations)).sort(), [
+    'step-0-0:class', 'step-0-1:class', 'step-1-1:class', 'step-1-2:class',
+    'step-2-2:class', 'step-2-3:class', 'step-3-3:class', 'step-3-4:class',
+  ]);
+  // A lane whose frame stops playing, and one switched off by the host before
+  // the next frame is drawn.
+  await p.samfd(frameOf((l) => l + 2, (l) => l !== 2));
+  await p.spvfd(laneId(3, P.on), 0);
+  assert.deepEqual(await drawn(), ['step-0-2', 'step-1-3']);
+  // A frame that changes a lane's pattern as well redraws that row's cells.
+  await p.samfd(frameOf((l) => l + 2, (l) => l !== 2, (l) => (l === 1 ? 0x000F : 0x1111)));
+  assert.deepEqual(await drawn(), ['step-0-2', 'step-1-3']);
+  assert.deepEqual(await p.page.evaluate(() => [...document.querySelectorAll('#lanes .lane[data-lane="1"] .step.active')]
+    .map((cell) => cell.id)), ['step-1-0', 'step-1-1', 'step-1-2', 'step-1-3']);
+  assert.deepEqual(p.errors, []);
+  await p.page.close();
+});
+
 test('frames: the plug-in\'s pattern while it holds; a pattern edit or host value drops only its lane\'s frame', async () => {
   const p = await readyPage();
   const frame = (steps, mask, current = 0) => ({ steps, mask, accents: 0, current, playing: true });
