@@ -30,6 +30,33 @@ const ICONTROL_CURVES = {
   6: { f: (x) => Math.pow(x, 3), g: (x) => Math.pow(x, 1 / 3) },
 };
 
+// One size observer serves every control: each report goes to the controls of
+// its element (an observer per control would cost the page a call per control
+// whenever the layout reports sizes).
+const iControlsByElement = new WeakMap();
+let iControlSizes = null;
+
+function observeControlSize(control) {
+  if (!iControlSizes) {
+    iControlSizes = new ResizeObserver((entries) => {
+      for (const entry of entries) {
+        for (const observed of iControlsByElement.get(entry.target) || []) observed.elementResized(entry);
+      }
+    });
+  }
+  const element = control.element;
+  const observed = iControlsByElement.get(element);
+  if (observed) {
+    // Watched already: observed afresh, so that the new control gets its
+    // first report too (its element's other controls set their value again).
+    observed.push(control);
+    iControlSizes.unobserve(element);
+  } else {
+    iControlsByElement.set(element, [control]);
+  }
+  iControlSizes.observe(element);
+}
+
 class iControl {
   // options: {id (DOM id), paramData (metadata), value (normalised), messageId}
   constructor(options = {}) {
@@ -58,17 +85,16 @@ class iControl {
 
     this.onDoubleClick = () => this.setValue(this.toNormalized(this.defaultValue));
     this.element.addEventListener('dblclick', this.onDoubleClick);
-    // A control that becomes visible, or changes size, draws its value again.
-    this.resizeObserver = new ResizeObserver((entries) => {
-      for (const entry of entries) {
-        if (this.element.offsetParent !== null && entry.contentRect && entry.contentRect.width > 0 &&
-            entry.contentRect.height > 0) {
-          this.setValue(this.value);
-        }
-      }
-    });
-    this.resizeObserver.observe(this.element);
+    observeControlSize(this);
     this.element._iControlInstance = this;
+  }
+
+  // A control that becomes visible, or changes size, draws its value again.
+  elementResized(entry) {
+    if (this.element.offsetParent !== null && entry.contentRect && entry.contentRect.width > 0 &&
+        entry.contentRect.height > 0) {
+      this.setValue(this.value);
+    }
   }
 
   // The parameter the control is bound to; the bridge layer indexes its

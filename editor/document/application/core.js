@@ -111,6 +111,9 @@ function appendedDefault(id) {
 // Steps counted from min can leave binary noise (0.5 + 118 × 0.1); twelve
 // significant digits keep every value a step can reach and drop the noise.
 function tidy(value) {
+  // A whole number keeps every digit at 12 significant ones (and -0 becomes 0,
+  // as through the text).
+  if (Number.isInteger(value) && Math.abs(value) < 1e12) return value + 0;
   return Number(value.toPrecision(12));
 }
 

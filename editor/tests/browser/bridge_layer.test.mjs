@@ -238,6 +238,50 @@ test('text from the plug-in is decoded as UTF-8', async () => {
   await p.page.close();
 });
 
+test('a control draws its value again when its element is shown or resized, each control of an element alike', async () => {
+  const p = await openRecordingPage(browser);
+  const result = await p.page.evaluate(async () => {
+    const frames = (n) => new Promise((resolve) => {
+      const step = () => (n-- > 0 ? requestAnimationFrame(step) : resolve());
+      step();
+    });
+    const draws = {};
+    const make = (domId, name, style) => {
+      let element = document.getElementById(domId);
+      if (!element) {
+        element = document.createElement('div');
+        element.id = domId;
+        element.style.cssText = style;
+        document.body.append(element);
+      }
+      draws[name] = 0;
+      return new OstrilonParameterControl(domId, { id: 1000, min: 0, max: 1, step: 0, default: 0 }, 0,
+        () => { draws[name]++; });
+    };
+    make('size-a', 'a', 'width: 10px; height: 10px');
+    make('size-b', 'b', 'width: 10px; height: 10px');
+    make('size-hidden', 'hidden', 'width: 10px; height: 10px; display: none');
+    await frames(3);
+    const first = { ...draws };
+    // A second control of an element already watched gets a report too.
+    make('size-a', 'a2', '');
+    await frames(3);
+    const second = { ...draws };
+    document.getElementById('size-b').style.width = '20px';
+    document.getElementById('size-hidden').style.display = 'block';
+    await frames(3);
+    return { first, second, third: { ...draws } };
+  });
+  // A construction draws twice (the metadata, then the value); a report of a
+  // visible element draws once more.
+  assert.deepEqual(result, {
+    first: { a: 3, b: 3, hidden: 2 },
+    second: { a: 4, b: 3, hidden: 2, a2: 3 },
+    third: { a: 4, b: 4, hidden: 3, a2: 3 },
+  });
+  await p.page.close();
+});
+
 test('ResizeObserver stand-in: reports at once, then only the elements whose size changed, every 200 ms', async () => {
   const p = await openRecordingPage(browser, {
     fakeClock: true,
