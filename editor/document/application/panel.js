@@ -174,7 +174,8 @@ function buildPanelFields() {
     setTooltip(option, MODE_NAMES[value]);
     mode.input.append(option);
   });
-  rebuildNoteOptions(0);
+  // The Note field's options come with the first render, which follows at
+  // once and builds them for the lane's mode.
 
   const euclid = gridElement('tab-euclidean');
   const custom = gridElement('tab-custom');
