@@ -9,11 +9,13 @@
 // document text was handed over (the response's end: the relay's transfer of
 // the text into the browser is not the page's cost and is left out).
 //
-// The browser keeps a window of its own open beside the web views, so that
-// each load opens its web view beside it: without it, closing the web view
-// closes the browser's last window and every load pays for a new window with
-// its toolbars, which draws and animates while the page loads (on two cores
-// that adds about 100 ms that no web view's host spends).
+// The web views are application windows (no tab strip, no address bar), as
+// a web view inside a host has no browser around it, and the browser keeps a
+// window of its own open beside them, so that each load opens its web view
+// beside it instead of building the browser's window anew. Neither the
+// browser's toolbars nor a new window are the page's cost: with them, the
+// browser draws and animates its own window while the page loads, which adds
+// 50 to 300 ms on two cores.
 //
 //   node bench/editor/editor_load_bench.mjs [--short]
 //   taskset -c 0,1 node bench/editor/editor_load_bench.mjs    (two cores)
@@ -69,7 +71,8 @@ let documentBytes = 0;
 // The editor's own errors (the empty page has no receivers for the plug-in's
 // calls, and each of them is an error there).
 const editorErrors = [];
-const editor = await startEditor({ testAccess: true, beforeDocument: [timing], allowPageErrors: true, keepWindow: true });
+const editor = await startEditor({ testAccess: true, beforeDocument: [timing], allowPageErrors: true, appWindow: true,
+  keepWindow: true });
 try {
   // The editor and the empty page take turns, so that both see the same
   // machine.
