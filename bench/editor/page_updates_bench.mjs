@@ -11,9 +11,9 @@
 //   - the 354 single values that follow it.
 // Each figure is the page's main-thread time per update, in ms: the metrics'
 // difference across all the updates of a kind (each one drawn before the
-// next), divided by their number. The main thread's CPU time is printed beside
-// it: on a busy machine the task time also counts the time the thread waited
-// for a core. Targets: a frame under 2 ms, a table under 20 ms. Beside them,
+// next), divided by their number; the median of three such rounds (one with
+// --short). The main thread's CPU time is printed beside it: on a busy
+// machine the task time also counts the time the thread waited for a core. Targets: a frame under 2 ms, a table under 20 ms. Beside them,
 // measured the same way in the same run: a bare page, in the same browser
 // program started the same way, whose one box changes colour at every update, the browser's own cost of
 // drawing a frame on this machine (the editor draws only the frames in which
@@ -65,6 +65,18 @@ async function measure(page, cdp, updates, period) {
   };
 }
 
+// The frames are sent in this many rounds (one with --short); the round with
+// the median main-thread time is the figure, so that one round disturbed by
+// the machine does not make it.
+const rounds = short ? 1 : 3;
+
+async function medianRound(run) {
+  const results = [];
+  for (let i = 0; i < rounds; i++) results.push(await run());
+  results.sort((a, b) => a.task - b.task);
+  return results[results.length >> 1];
+}
+
 // A page of one box in a browser started as the editor's is.
 async function bareFrame(count) {
   const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true,
@@ -77,7 +89,7 @@ async function bareFrame(count) {
     await cdp.send('Performance.enable');
     const updates = Array.from({ length: count }, () => ["document.getElementById('box').classList.toggle('on')"]);
     await measure(page, cdp, updates, 50);
-    return await measure(page, cdp, updates, 50);
+    return await medianRound(() => measure(page, cdp, updates, 50));
   } finally {
     await browser.close();
   }
@@ -113,7 +125,7 @@ try {
   const moved = frames.filter((f, i) => i > 0 && decode(f).lanes.some((lane, l) => lane.current !== decode(frames[i - 1]).lanes[l].current)).length;
   // Steady state first: the frames once, unmeasured.
   await measure(page, cdp, frames.map((f) => [f]), 50);
-  const frame = await measure(page, cdp, frames.map((f) => [f]), 50);
+  const frame = await medianRound(() => measure(page, cdp, frames.map((f) => [f]), 50));
   const tableFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => [table]), 50);
   const valuesFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => values), 50);
   await editor.stop();
