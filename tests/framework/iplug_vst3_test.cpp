@@ -241,21 +241,29 @@ TEST(IPlugVST3, NoExceptionCrossesTheBinaryInterface)
     const char* entry;
     std::function<tresult(RecordingPlugin&)> call;
   };
+  // Processing set up and active, then the given hook fails.
+  const auto ActivateThenThrowIn = [](RecordingPlugin& p, const char* hook) {
+    ProcessSetup setup = ProcessingSetup(48000.0, 64);
+    p.mThrowIn.clear();
+    p.initialize(nullptr);
+    p.setupProcessing(setup);
+    p.setActive(1);
+    p.mThrowIn = hook;
+  };
+  const auto SixteenSamples = [] {
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 16;
+    return data;
+  };
   const std::vector<Case> cases = {
     {"lookup", "initialize", [](RecordingPlugin& p) { return p.initialize(nullptr); }},
     {"change", "process",
-     [](RecordingPlugin& p) {
-       ProcessSetup setup = ProcessingSetup(48000.0, 64);
-       p.mThrowIn.clear();
-       p.initialize(nullptr);
-       p.setupProcessing(setup);
-       p.setActive(1);
-       p.mThrowIn = "change";
+     [&](RecordingPlugin& p) {
+       ActivateThenThrowIn(p, "change");
        Owned<ParameterChanges> changes(new ParameterChanges);
        changes->AddChange(0, 0, 0.5);
-       ProcessData data{};
-       data.symbolicSampleSize = kSample32;
-       data.numSamples = 16;
+       ProcessData data = SixteenSamples();
        data.inputParameterChanges = changes.Get();
        return p.process(data);
      }},
@@ -275,16 +283,9 @@ TEST(IPlugVST3, NoExceptionCrossesTheBinaryInterface)
        return static_cast<IComponent&>(p).setState(stream.Get());
      }},
     {"render", "process",
-     [](RecordingPlugin& p) {
-       ProcessSetup setup = ProcessingSetup(48000.0, 64);
-       p.mThrowIn.clear();
-       p.initialize(nullptr);
-       p.setupProcessing(setup);
-       p.setActive(1);
-       p.mThrowIn = "render";
-       ProcessData data{};
-       data.symbolicSampleSize = kSample32;
-       data.numSamples = 16;
+     [&](RecordingPlugin& p) {
+       ActivateThenThrowIn(p, "render");
+       ProcessData data = SixteenSamples();
        return p.process(data);
      }},
   };
