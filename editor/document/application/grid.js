@@ -4,10 +4,14 @@
 // the model by renderPatternView; every edit goes through commit or
 // setCustomPattern.
 
-// Per lane: {tab, row, stepRow, cells, toggle, solo, toggleControl,
-// soloControl, hiddenControls, head (what its tab and switches show),
-// signature, playing (the cell marked as playing, -1 for none)}.
+// Per lane: {tab, row, stepRow, playhead (the frame of the playing cell),
+// cells, offsets (each cell's distance from the first, or null until
+// measured), toggle, solo, toggleControl, soloControl, hiddenControls, head
+// (what its tab and switches show), signature, playing (the cell marked as
+// playing, -1 for none)}.
 const laneRows = [];
+// The row of each observed first cell.
+const rowOfFirstCell = new WeakMap();
 // {lane, values (offset → plain value), stored, custom, accents} or null.
 let laneClipboard = null;
 const linkSelects = [];
@@ -93,6 +97,8 @@ function buildLaneRows() {
       { 'data-lane': String(lane), role: 'grid', 'aria-rowcount': '1', 'aria-describedby': 'step-edit-help',
         tabindex: '-1', 'data-output': 'false', 'data-learn': 'false' });
     const stepRow = makeElement('div', { className: 'step-row' }, { role: 'row' });
+    const playhead = makeElement('span', { className: 'playhead' }, { 'aria-hidden': 'true' });
+    stepRow.append(playhead);
     row.append(stepRow);
     row.addEventListener('click', () => {
       selectLane(lane);
@@ -127,8 +133,8 @@ function buildLaneRows() {
       solos.append(makeElement('input', { type: 'hidden', id: `pattern-param-${id}` }));
       return new OstrilonParameterControl(`pattern-param-${id}`, meta[id], values[id], schedule);
     });
-    laneRows.push({ tab, row, stepRow, cells: [], toggle, solo, toggleControl, soloControl, hiddenControls, head: '',
-      signature: '', playing: -1 });
+    laneRows.push({ tab, row, stepRow, playhead, cells: [], offsets: null, toggle, solo, toggleControl, soloControl,
+      hiddenControls, head: '', signature: '', playing: -1 });
   }
 }
 
@@ -376,16 +382,65 @@ function renderLaneHead(r, lane, selected, on, audible, solo, isOutput) {
     : `Solo lane ${n}. Off always mutes; solos are additive.`);
 }
 
+// The playing cell carries the class "playing", and the row's one frame, over
+// the first cell, moves onto it with a transform: a step of the playhead lays
+// out nothing and repaints nothing of the row.
 function showPlayingStep(r, current) {
   if (r.playing === current) return;
   if (r.cells[r.playing]) r.cells[r.playing].classList.remove('playing');
-  if (r.cells[current]) r.cells[current].classList.add('playing');
+  const cell = r.cells[current];
+  if (cell) cell.classList.add('playing');
   r.playing = current;
+  placePlayhead(r);
+  r.playhead.classList.toggle('shown', Boolean(cell));
+}
+
+// Until the cells have been measured, the frame moves by whole columns of the
+// grid (a column is the frame's width less its 4 outside the cell on either
+// side, plus the gap of 4); measured, by whole device pixels, so that its
+// edges fall on the pixels the cell's edges fall on.
+function placePlayhead(r) {
+  if (!r.cells[r.playing]) return;
+  const offset = r.offsets ? r.offsets[r.playing] : undefined;
+  r.playhead.style.transform = typeof offset === 'number'
+    ? `translateX(${offset}px)` : `translateX(calc(${r.playing} * (100% - 4px)))`;
+}
+
+// Each row's first cell is watched: a new set of cells, a new size, zoom or
+// pixel ratio all change it. Its report comes after layout and before paint,
+// so the cells are measured without laying anything out again.
+const cellGeometry = typeof ResizeObserver === 'function' ? new ResizeObserver((entries) => {
+  for (const entry of entries) {
+    const r = rowOfFirstCell.get(entry.target);
+    if (r && r.cells[0] === entry.target) measureCells(r);
+  }
+}) : null;
+
+function watchFirstCell(r) {
+  if (!cellGeometry || !r.cells[0]) return;
+  rowOfFirstCell.set(r.cells[0], r);
+  try {
+    cellGeometry.observe(r.cells[0], { box: 'device-pixel-content-box' });
+  } catch {
+    cellGeometry.observe(r.cells[0]);
+  }
+}
+
+// Distances in the row's own CSS pixels (before the canvas's zoom) that are
+// whole device pixels: the cells' left edges as they are drawn, on the layout's
+// grid of 1/64 device pixel, rounded half up to the device pixel.
+function measureCells(r) {
+  const pixelRatio = window.devicePixelRatio || 1;
+  const left = (cell) => Math.floor(Math.round(cell.getBoundingClientRect().left * pixelRatio * 64) / 64 + 0.5);
+  const first = left(r.cells[0]);
+  r.offsets = r.cells.map((cell) => (left(cell) - first) / (pixelRatio * scale));
+  placePlayhead(r);
 }
 
 function renderLaneCells(r, lane, { steps, mask, accents, custom, mode, channel, on, audible, solo, step, isOutput }) {
   const n = lane + 1;
   if (r.cells.length !== steps) {
+    if (cellGeometry && r.cells[0]) cellGeometry.unobserve(r.cells[0]);
     r.stepRow.style.gridTemplateColumns = `repeat(${steps}, minmax(0, 1fr))`;
     r.cells = [];
     r.playing = -1;
@@ -394,7 +449,10 @@ function renderLaneCells(r, lane, { steps, mask, accents, custom, mode, channel,
         { role: 'gridcell', 'aria-colindex': String(s + 1), 'data-step': String(s),
           'data-paramid': String((s < 16 ? MASK_START : HIGH_MASK_START) + lane), 'data-vst3-contextmenu': '0' }));
     }
-    r.stepRow.replaceChildren(...r.cells);
+    r.stepRow.replaceChildren(...r.cells, r.playhead);
+    r.playhead.classList.remove('shown');
+    r.offsets = null;
+    watchFirstCell(r);
   }
   r.cells.forEach((cell, s) => {
     const active = ((mask >>> s) & 1) === 1;

@@ -159,18 +159,37 @@ test('frames that move only the playhead redraw only the playing steps, and foll
   });
   const drawn = () => p.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
     resolve([...document.querySelectorAll('#lanes .step.playing')].map((cell) => cell.id))))));
+  // Where each row's frame is drawn: around its playing cell (4 outside it, to
+  // the pixel, moved from the first cell by whole device pixels so that its
+  // edges stay sharp), nowhere when the row has none.
+  const frames = () => p.page.evaluate(() => [...document.querySelectorAll('#lanes .step-row')].map((row) => {
+    const frame = row.querySelector('.playhead');
+    if (getComputedStyle(frame).visibility !== 'visible') return null;
+    const cell = row.querySelector('.step.playing');
+    if (!cell) return 'shown without a playing cell';
+    const [f, c] = [frame.getBoundingClientRect(), cell.getBoundingClientRect()];
+    const moved = (f.left - (row.querySelector('.step').getBoundingClientRect().left - 4)) * devicePixelRatio;
+    return Math.abs(c.left - f.left - 4) <= 1 && Math.abs(f.right - c.right - 4) <= 1 && f.top === c.top - 4 &&
+      Math.abs(moved - Math.round(moved)) < 1e-3
+      ? cell.id : `${cell.id} framed at ${f.left}..${f.right}, cell at ${c.left}..${c.right}`;
+  }).filter(Boolean));
   await p.samfd(frameOf((l) => l));
   assert.deepEqual(await drawn(), ['step-0-0', 'step-1-1', 'step-2-2', 'step-3-3']);
+  assert.deepEqual(await frames(), ['step-0-0', 'step-1-1', 'step-2-2', 'step-3-3']);
 
-  // Only the playhead moves: the playing classes change and nothing else.
+  // Only the playhead moves: the playing classes and the frames' transforms
+  // change and nothing else.
   await p.page.evaluate(() => {
     window.__gridMutations = [];
-    new MutationObserver((records) => window.__gridMutations.push(...records.map((r) => `${r.target.id}:${r.attributeName}`)))
+    new MutationObserver((records) => window.__gridMutations.push(...records.map((r) =>
+      `${r.target.id || r.target.classList[0]}:${r.attributeName}`)))
       .observe(document.getElementById('pattern-view'), { subtree: true, attributes: true, childList: true, characterData: true });
   });
   await p.samfd(frameOf((l) => l + 1));
   assert.deepEqual(await drawn(), ['step-0-1', 'step-1-2', 'step-2-3', 'step-3-4']);
+  assert.deepEqual(await frames(), ['step-0-1', 'step-1-2', 'step-2-3', 'step-3-4']);
   assert.deepEqual((await p.page.evaluate(() => window.__gridMutations)).sort(), [
+    'playhead:style', 'playhead:style', 'playhead:style', 'playhead:style',
     'step-0-0:class', 'step-0-1:class', 'step-1-1:class', 'step-1-2:class',
     'step-2-2:class', 'step-2-3:class', 'step-3-3:class', 'step-3-4:class',
   ]);
@@ -179,11 +198,19 @@ test('frames that move only the playhead redraw only the playing steps, and foll
   await p.samfd(frameOf((l) => l + 2, (l) => l !== 2));
   await p.spvfd(laneId(3, P.on), 0);
   assert.deepEqual(await drawn(), ['step-0-2', 'step-1-3']);
+  assert.deepEqual(await frames(), ['step-0-2', 'step-1-3']);
   // A frame that changes a lane's pattern as well redraws that row's cells.
   await p.samfd(frameOf((l) => l + 2, (l) => l !== 2, (l) => (l === 1 ? 0x000F : 0x1111)));
   assert.deepEqual(await drawn(), ['step-0-2', 'step-1-3']);
   assert.deepEqual(await p.page.evaluate(() => [...document.querySelectorAll('#lanes .lane[data-lane="1"] .step.active')]
     .map((cell) => cell.id)), ['step-1-0', 'step-1-1', 'step-1-2', 'step-1-3']);
+  // A row whose cells are made anew (lane 0 down to 7 steps) frames its
+  // playing cell as soon as it draws it.
+  await p.spvfd(laneId(0, P.steps), (7 - 2) / 30);
+  await p.samfd(frameOf((l) => (l === 0 ? 5 : l + 2), (l) => l !== 2));
+  assert.deepEqual(await drawn(), ['step-0-5', 'step-1-3']);
+  assert.equal(await p.page.evaluate(() => document.querySelectorAll('#lanes .lane[data-lane="0"] .step').length), 7);
+  assert.deepEqual(await frames(), ['step-0-5', 'step-1-3']);
   assert.deepEqual(p.errors, []);
   await p.page.close();
 });
