@@ -9,24 +9,28 @@
 // document text was handed over (the response's end: the relay's transfer of
 // the text into the browser is not the page's cost and is left out).
 //
-// The web views are application windows (no tab strip, no address bar), as
-// a web view inside a host has no browser around it, and the browser keeps a
-// window of its own open beside them, so that each load opens its web view
-// beside it instead of building the browser's window anew. Neither the
-// browser's toolbars nor a new window are the page's cost: with them, the
-// browser draws and animates its own window while the page loads, which adds
-// 50 to 300 ms on two cores.
+// The browser is Debian's chromium-headless-shell: the browser's engine
+// without windows, toolbars or tab strip of its own, as a web view embeds it
+// in a host's window. With --browser chromium the web views are application
+// windows of the full browser (no tab strip, no address bar) beside a window
+// the browser keeps open, so that each load opens its web view beside it
+// instead of building the browser's window anew; the browser's own user
+// interface still runs beside the page there (the window's frame, its
+// loading animation), which adds 30 to 60 ms on two cores.
 //
-//   node bench/editor/editor_load_bench.mjs [--short]
+//   node bench/editor/editor_load_bench.mjs [--short] [--browser chromium]
 //   taskset -c 0,1 node bench/editor/editor_load_bench.mjs    (two cores)
 //
 // Needs the built host (OSTRILON_HOST, else build/plain/host/ostrilon-host)
-// and Chromium. Target: the first complete render within 300 ms on a quiet
+// and the browser. Target: the first complete render within 300 ms on a quiet
 // two-core machine.
 import os from 'node:os';
 import { startEditor } from '../../editor/tests/browser/harness/editor_relay.mjs';
 
 const loads = process.argv.includes('--short') ? 3 : 10;
+const browserArg = process.argv.indexOf('--browser');
+const browser = browserArg > 0 ? process.argv[browserArg + 1] : 'headless-shell';
+if (browser !== 'headless-shell' && browser !== 'chromium') throw new Error('--browser: headless-shell or chromium');
 
 // Runs in each document before its own scripts, after the web view's. The
 // editor's page is drawn once its model holds the parameter table; a page
@@ -71,8 +75,8 @@ let documentBytes = 0;
 // The editor's own errors (the empty page has no receivers for the plug-in's
 // calls, and each of them is an error there).
 const editorErrors = [];
-const editor = await startEditor({ testAccess: true, beforeDocument: [timing], allowPageErrors: true, appWindow: true,
-  keepWindow: true });
+const editor = await startEditor({ testAccess: true, beforeDocument: [timing], allowPageErrors: true, browser,
+  appWindow: browser === 'chromium', keepWindow: true });
 try {
   // The editor and the empty page take turns, so that both see the same
   // machine.
@@ -104,7 +108,7 @@ try {
 const figure = (values) => (values.length ? `${median(values).toFixed(1)} ms (median of ${values.length}, ` +
   `range ${Math.min(...values).toFixed(1)} .. ${Math.max(...values).toFixed(1)})` : 'not measured');
 const load = os.loadavg().map((v) => v.toFixed(1)).join(' ');
-console.log(`editor document of ${documentBytes} bytes; load average ${load} on ${os.cpus().length} cores`);
+console.log(`editor document of ${documentBytes} bytes in ${browser}; load average ${load} on ${os.cpus().length} cores`);
 console.log(`editor document load to JSREADY:                ${figure(jsReady)}`);
 console.log(`editor document load to first complete render:  ${figure(rendered)}   target 300 ms`);
 console.log(`empty page of the same size, load to render:    ${figure(emptyRendered)}`);

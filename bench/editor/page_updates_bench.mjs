@@ -13,25 +13,32 @@
 // difference across all the updates of a kind (each one drawn before the
 // next), divided by their number; the median of three such rounds (one with
 // --short). The main thread's CPU time is printed beside it: on a busy
-// machine the task time also counts the time the thread waited for a core. Targets: a frame under 2 ms, a table under 20 ms. Beside them,
-// measured the same way in the same run: a bare page, in the same browser
-// program started the same way, whose one box changes colour at every update, the browser's own cost of
-// drawing a frame on this machine (the editor draws only the frames in which
-// a playing step moved).
+// machine the task time also counts the time the thread waited for a core.
+// Targets: a frame under 2 ms, a table under 20 ms. Beside them, measured the
+// same way in the same run: a bare page, in the same browser program started
+// the same way, whose one box changes colour at every update, the browser's
+// own cost of drawing a frame on this machine (the editor draws only the
+// frames in which a playing step moved).
 //
-//   node bench/editor/page_updates_bench.mjs [--short]
+//   node bench/editor/page_updates_bench.mjs [--short] [--browser chromium]
 //
-// The host and Chromium are found as the browser suite finds them (the plain
-// build's ostrilon-host, or OSTRILON_HOST; OSTRILON_CHROMIUM).
+// The browser is Debian's chromium-headless-shell (the browser's engine
+// without windows of its own, as a web view embeds it), or with --browser
+// chromium the full browser. The host and the browsers are found as the
+// browser suite finds them (the plain build's ostrilon-host, or
+// OSTRILON_HOST; OSTRILON_HEADLESS_SHELL; OSTRILON_CHROMIUM).
 import os from 'node:os';
 // The editor's own copy of the browser driver (the harness uses it too).
 import { chromium } from '../../editor/node_modules/playwright-core/index.mjs';
 import { startEditor } from '../../editor/tests/browser/harness/editor_relay.mjs';
-import { chromiumPath } from '../../editor/tests/browser/harness/paths.mjs';
+import { chromiumPath, headlessShellPath } from '../../editor/tests/browser/harness/paths.mjs';
 
 const short = process.argv.includes('--short');
 const frameCount = short ? 40 : 100;
 const tableRuns = short ? 5 : 20;
+const browserArg = process.argv.indexOf('--browser');
+const browser = browserArg > 0 ? process.argv[browserArg + 1] : 'headless-shell';
+if (browser !== 'headless-shell' && browser !== 'chromium') throw new Error('--browser: headless-shell or chromium');
 
 // The page-side sender of the updates: each update a list of scripts, sent
 // `period` ms apart; resolves once the last one has been drawn (the frame
@@ -79,10 +86,10 @@ async function medianRound(run) {
 
 // A page of one box in a browser started as the editor's is.
 async function bareFrame(count) {
-  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--headless'] });
+  const bare = await chromium.launch({ executablePath: browser === 'chromium' ? chromiumPath() : headlessShellPath(),
+    headless: true, args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--headless'] });
   try {
-    const page = await browser.newPage({ viewport: { width: 800, height: 656 } });
+    const page = await bare.newPage({ viewport: { width: 800, height: 656 } });
     await page.setContent('<style>#box { width: 20px; height: 20px; } #box.on { background: #fc4; }</style><div id="box"></div>');
     await page.evaluate(installSender);
     const cdp = await page.context().newCDPSession(page);
@@ -91,13 +98,13 @@ async function bareFrame(count) {
     await measure(page, cdp, updates, 50);
     return await medianRound(() => measure(page, cdp, updates, 50));
   } finally {
-    await browser.close();
+    await bare.close();
   }
 }
 
 const decode = (script) => JSON.parse(Buffer.from(/"([^"]*)"\)$/.exec(script)[1], 'base64').toString('utf8'));
 
-const editor = await startEditor();
+const editor = await startEditor({ browser });
 let stopped = false;
 try {
   const page = await editor.open();
@@ -140,7 +147,7 @@ try {
       `${f.layouts.toFixed(2)} layouts, ${f.styles.toFixed(2)} style recalculations`);
   };
   const load = os.loadavg().map((v) => v.toFixed(1)).join(' ');
-  console.log(`Editor page, per update (${frames.length} frames at 20 a second, ${playing} with all 16 lanes ` +
+  console.log(`Editor page in ${browser}, per update (${frames.length} frames at 20 a second, ${playing} with all 16 lanes ` +
     `playing, ${steps} playing steps; ${tableRuns} runs of the others; load average ${load} on ${os.cpus().length} cores):`);
   line('one sequencer frame, 16 playing lanes', frame, ' (target < 2 ms)');
   line('parameter table of 354 values        ', tableFigure, ' (target < 20 ms)');

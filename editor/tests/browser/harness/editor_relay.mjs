@@ -18,6 +18,8 @@
 //   host          host name the plug-in sees ("Headless"); offline: no internet
 //   realTime, play, tempo, loop: [start, end]   the relay's real-time transport
 //   headless      false shows the browser; appWindow: one application window
+//   browser       'chromium' (default) or 'headless-shell': the browser's
+//                 engine without windows of its own (headless only)
 //   dataHome      the plug-in's data folder (XDG_DATA_HOME); default: a fresh
 //                 temporary folder, removed by stop(); 'user': the user's own
 //   personality   how the page reaches the host (personalities.mjs): its
@@ -70,7 +72,7 @@ import { chromium } from 'playwright-core';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromiumPath, hostPath } from './paths.mjs';
+import { chromiumPath, headlessShellPath, hostPath } from './paths.mjs';
 import { RelayProcess } from './relay_process.mjs';
 import { windowsWebView } from './personalities.mjs';
 
@@ -126,7 +128,9 @@ class EditorSession {
     if (options.tempo) args.push('--tempo', String(options.tempo));
     if (options.loop) args.push('--loop', `${options.loop[0]},${options.loop[1]}`);
     args.push(...(options.personality.relayArgs ?? []));
-    const browserProgram = chromiumPath();
+    const shell = options.browser === 'headless-shell';
+    if (shell && (!options.headless || options.appWindow)) throw new Error('the headless shell shows no window');
+    const browserProgram = shell ? headlessShellPath() : chromiumPath();
     this.relay = new RelayProcess(hostPath(), args, {
       env: userData ? process.env : { ...process.env, XDG_DATA_HOME: this.dataHome, HOME: join(this.dataHome, 'home') },
       onEvent: (event) => this.onEvent(event),

@@ -27,6 +27,22 @@ export function chromiumPath() {
   return found;
 }
 
+// Debian's chromium-headless-shell: the browser's engine without the
+// browser's own windows and toolbars, as a web view embeds it (the editor
+// benchmarks run in it). Missing is an error, never a reason to skip.
+export function headlessShellPath() {
+  const candidates = process.env.OSTRILON_HEADLESS_SHELL
+    ? [process.env.OSTRILON_HEADLESS_SHELL]
+    : [...(process.env.PATH || '').split(':').filter(Boolean).map((dir) => join(dir, 'chromium-headless-shell')),
+      '/usr/bin/chromium-headless-shell'];
+  const found = candidates.find(executable);
+  if (!found) {
+    throw new Error(`chromium-headless-shell is missing (looked for ${candidates.join(', ')}); install it with ` +
+      'scripts/setup.sh or name it in OSTRILON_HEADLESS_SHELL');
+  }
+  return found;
+}
+
 // The headless host with its editor relay: OSTRILON_HOST, else the plain build's.
 export function hostPath() {
   const path = process.env.OSTRILON_HOST || join(repositoryRoot, 'build/plain/host/ostrilon-host');
