@@ -14,33 +14,30 @@ function executable(path) {
   }
 }
 
-// Debian's chromium. Missing is an error, never a reason to skip.
-export function chromiumPath() {
-  const candidates = process.env.OSTRILON_CHROMIUM
-    ? [process.env.OSTRILON_CHROMIUM]
-    : [...(process.env.PATH || '').split(':').filter(Boolean).map((dir) => join(dir, 'chromium')), '/usr/bin/chromium'];
+// A Debian program: the one named in `variable`, else the first `name` on
+// PATH, else /usr/bin's. Missing is an error, never a reason to skip.
+function debianProgram(name, variable, label) {
+  const candidates = process.env[variable]
+    ? [process.env[variable]]
+    : [...(process.env.PATH || '').split(':').filter(Boolean).map((dir) => join(dir, name)), `/usr/bin/${name}`];
   const found = candidates.find(executable);
   if (!found) {
-    throw new Error(`Chromium is missing (looked for ${candidates.join(', ')}); install it with scripts/setup.sh ` +
-      'or name it in OSTRILON_CHROMIUM');
+    throw new Error(`${label} is missing (looked for ${candidates.join(', ')}); install it with scripts/setup.sh ` +
+      `or name it in ${variable}`);
   }
   return found;
 }
 
+// Debian's chromium.
+export function chromiumPath() {
+  return debianProgram('chromium', 'OSTRILON_CHROMIUM', 'Chromium');
+}
+
 // Debian's chromium-headless-shell: the browser's engine without the
 // browser's own windows and toolbars, as a web view embeds it (the editor
-// benchmarks run in it). Missing is an error, never a reason to skip.
+// benchmarks run in it).
 export function headlessShellPath() {
-  const candidates = process.env.OSTRILON_HEADLESS_SHELL
-    ? [process.env.OSTRILON_HEADLESS_SHELL]
-    : [...(process.env.PATH || '').split(':').filter(Boolean).map((dir) => join(dir, 'chromium-headless-shell')),
-      '/usr/bin/chromium-headless-shell'];
-  const found = candidates.find(executable);
-  if (!found) {
-    throw new Error(`chromium-headless-shell is missing (looked for ${candidates.join(', ')}); install it with ` +
-      'scripts/setup.sh or name it in OSTRILON_HEADLESS_SHELL');
-  }
-  return found;
+  return debianProgram('chromium-headless-shell', 'OSTRILON_HEADLESS_SHELL', 'chromium-headless-shell');
 }
 
 // The headless host with its editor relay: OSTRILON_HOST, else the plain build's.
