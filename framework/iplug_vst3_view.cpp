@@ -45,11 +45,8 @@ IPlugVST3View::IPlugVST3View(IPlugVST3& plugin)
 
 IPlugVST3View::~IPlugVST3View()
 {
-  // The host let go of an attached view: the editor closes with it.
-  if (mAttached)
-    mPlugin.CloseEditorOfView(*this);
-  if (mFrame)
-    mPlugin.ViewFrameChanged(*this, nullptr);
+  // The host let go of the view: an editor open in it closes, a run loop its
+  // frame gave goes, and the plug-in forgets it.
   mPlugin.ForgetView(*this);
 }
 

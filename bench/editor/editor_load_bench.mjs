@@ -26,11 +26,10 @@
 // two-core machine.
 import os from 'node:os';
 import { startEditor } from '../../editor/tests/browser/harness/editor_relay.mjs';
+import { benchmarkBrowser } from '../../editor/tests/browser/harness/paths.mjs';
 
 const loads = process.argv.includes('--short') ? 3 : 10;
-const browserArg = process.argv.indexOf('--browser');
-const browser = browserArg > 0 ? process.argv[browserArg + 1] : 'headless-shell';
-if (browser !== 'headless-shell' && browser !== 'chromium') throw new Error('--browser: headless-shell or chromium');
+const browser = benchmarkBrowser(process.argv);
 
 // Runs in each document before its own scripts, after the web view's. The
 // editor's page is drawn once its model holds the parameter table; a page

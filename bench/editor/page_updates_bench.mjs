@@ -31,14 +31,12 @@ import os from 'node:os';
 // The editor's own copy of the browser driver (the harness uses it too).
 import { chromium } from '../../editor/node_modules/playwright-core/index.mjs';
 import { startEditor } from '../../editor/tests/browser/harness/editor_relay.mjs';
-import { chromiumPath, headlessShellPath } from '../../editor/tests/browser/harness/paths.mjs';
+import { benchmarkBrowser, chromiumPath, headlessShellPath } from '../../editor/tests/browser/harness/paths.mjs';
 
 const short = process.argv.includes('--short');
 const frameCount = short ? 40 : 100;
 const tableRuns = short ? 5 : 20;
-const browserArg = process.argv.indexOf('--browser');
-const browser = browserArg > 0 ? process.argv[browserArg + 1] : 'headless-shell';
-if (browser !== 'headless-shell' && browser !== 'chromium') throw new Error('--browser: headless-shell or chromium');
+const browser = benchmarkBrowser(process.argv);
 
 // The page-side sender of the updates: each update a list of scripts, sent
 // `period` ms apart; resolves once the last one has been drawn (the frame

@@ -5,6 +5,7 @@
 #include "test_plugin.h"
 
 #include "host/host_application.h"
+#include "tests/support/accepting_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,7 @@ private:
   Owned<HostApplication> mRunLoop;
 };
 
-class Handler final : public HostObject<IComponentHandler>
-{
-public:
-  tresult OSTRILON_VST3_CALL beginEdit(ParamID) override { return kResultOk; }
-  tresult OSTRILON_VST3_CALL performEdit(ParamID, ParamValue) override { return kResultOk; }
-  tresult OSTRILON_VST3_CALL endEdit(ParamID) override { return kResultOk; }
-  tresult OSTRILON_VST3_CALL restartComponent(int32_t) override { return kResultOk; }
-};
+using Handler = test::AcceptingHandler;
 
 // A plug-in as the host holds it: its component (the creation reference) and
 // its controller, initialised with a context that offers no run loop.

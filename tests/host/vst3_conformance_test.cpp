@@ -318,14 +318,9 @@ TEST(Vst3Conformance, ANoteOnTooSoftForSevenBitsStaysANoteOn)
   // note is held all the same, and an arpeggio plays it.
   LoadedInstance plugin;
   plugin.Start();
-  Owned<ParameterChanges> arpeggio(new ParameterChanges);
-  arpeggio->AddChange(plugin.ParamByTitle(u"Mode 0"), 0, 1.0 / 4.0);
-  ASSERT_EQ(plugin.Block(64, -1.0, arpeggio.Get()), kResultOk);
+  ASSERT_EQ(plugin.SetFirstLaneMode(1.0 / 4.0), kResultOk); // Arp. Up
   Owned<EventList> input(new EventList(4));
-  Event soft{};
-  soft.type = Event::kNoteOnEvent;
-  soft.noteOn.pitch = 62;
-  soft.noteOn.velocity = 0.003f;
+  Event soft = test::NoteOnEvent(62, 0.003f);
   input->addEvent(soft);
   ASSERT_EQ(plugin.Block(512, 0.0, nullptr, input.Get()), kResultOk);
   ASSERT_EQ(plugin.mOutput->getEventCount(), 1);

@@ -121,18 +121,10 @@ TEST(Vst3HostileHost, EventsOutsideTheBlockOrMidiAreRefusedOrKeptInside)
 {
   LoadedInstance plugin;
   plugin.Start();
-  Owned<ParameterChanges> arpeggio(new ParameterChanges);
-  arpeggio->AddChange(plugin.ParamByTitle(u"Mode 0"), 0, 1.0 / 4.0); // Arp. Up follows held notes
-  ASSERT_EQ(plugin.Block(64, -1.0, arpeggio.Get()), kResultOk);
+  ASSERT_EQ(plugin.SetFirstLaneMode(1.0 / 4.0), kResultOk); // Arp. Up follows held notes
   Owned<EventList> input(new EventList(64));
   auto noteOn = [&](int32_t offset, int16_t pitch, int16_t channel = 0, int32_t bus = 0) {
-    Event event{};
-    event.busIndex = bus;
-    event.sampleOffset = offset;
-    event.type = Event::kNoteOnEvent;
-    event.noteOn.channel = channel;
-    event.noteOn.pitch = pitch;
-    event.noteOn.velocity = 0.8f;
+    Event event = test::NoteOnEvent(pitch, 0.8f, offset, channel, bus);
     input->addEvent(event);
   };
   noteOn(-5, 60);
@@ -173,15 +165,9 @@ TEST(Vst3HostileHost, NotesOnAnEventBusThePluginDoesNotHaveAreIgnored)
   {
     LoadedInstance plugin;
     plugin.Start();
-    Owned<ParameterChanges> chord(new ParameterChanges);
-    chord->AddChange(plugin.ParamByTitle(u"Mode 0"), 0, 3.0 / 4.0);
-    ASSERT_EQ(plugin.Block(64, -1.0, chord.Get()), kResultOk);
+    ASSERT_EQ(plugin.SetFirstLaneMode(3.0 / 4.0), kResultOk); // Chord
     Owned<EventList> input(new EventList(4));
-    Event note{};
-    note.busIndex = bus;
-    note.type = Event::kNoteOnEvent;
-    note.noteOn.pitch = 69;
-    note.noteOn.velocity = 0.8f;
+    Event note = test::NoteOnEvent(69, 0.8f, 0, 0, bus);
     input->addEvent(note);
     ASSERT_EQ(plugin.Block(512, 0.0, nullptr, input.Get()), kResultOk);
     EXPECT_EQ(plugin.NoteOnOffsets().size(), bus == 0 ? 1u : 0u) << "bus " << bus;

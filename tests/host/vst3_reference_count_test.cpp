@@ -2,6 +2,7 @@
 // and every object the plug-in hands back is released until its count says
 // it is gone. (The address-sanitizer build runs these with its leak check.)
 #include "host/memory_stream.h"
+#include "tests/support/accepting_handler.h"
 #include "tests/support/loaded_instance.h"
 #include "tests/support/loaded_library.h"
 
@@ -13,15 +14,6 @@ namespace {
 
 using namespace vst3;
 
-class CountingHandler final : public HostObject<IComponentHandler>
-{
-public:
-  tresult OSTRILON_VST3_CALL beginEdit(ParamID) override { return kResultOk; }
-  tresult OSTRILON_VST3_CALL performEdit(ParamID, ParamValue) override { return kResultOk; }
-  tresult OSTRILON_VST3_CALL endEdit(ParamID) override { return kResultOk; }
-  tresult OSTRILON_VST3_CALL restartComponent(int32_t) override { return kResultOk; }
-};
-
 // A whole session: creation, set-up, blocks, state, teardown; with or without
 // the host's terminate before its last release.
 void RunSession(bool terminate)
@@ -29,7 +21,7 @@ void RunSession(bool terminate)
   const int hostObjectsBefore = HostObjectsAlive();
   {
     Owned<HostApplication> context(new HostApplication("Counting Host"));
-    Owned<CountingHandler> handler(new CountingHandler);
+    Owned<test::AcceptingHandler> handler(new test::AcceptingHandler);
     IPluginFactory& factory = test::BuiltModule().Factory();
     PClassInfo info{};
     ASSERT_EQ(factory.getClassInfo(0, &info), kResultOk);

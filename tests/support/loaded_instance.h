@@ -127,6 +127,15 @@ struct LoadedInstance
     return noteOns;
   }
 
+  // Lane 1's Mode, set by a short block before the music starts (1/4 Arp. Up,
+  // 3/4 Chord: modes that play the notes held).
+  vst3::tresult SetFirstLaneMode(double normalized)
+  {
+    Owned<ParameterChanges> mode(new ParameterChanges);
+    mode->AddChange(ParamByTitle(u"Mode 0"), 0, normalized);
+    return Block(64, -1.0, mode.Get());
+  }
+
   // Note-on offsets of the last block.
   std::vector<int32_t> NoteOnOffsets() const
   {
@@ -148,5 +157,18 @@ struct LoadedInstance
   std::vector<float> mBuffer;
   vst3::AudioBusBuffers mBus{};
 };
+
+// A note-on of the input, offset samples into its block.
+inline vst3::Event NoteOnEvent(int16_t pitch, float velocity, int32_t offset = 0, int16_t channel = 0, int32_t bus = 0)
+{
+  vst3::Event event{};
+  event.busIndex = bus;
+  event.sampleOffset = offset;
+  event.type = vst3::Event::kNoteOnEvent;
+  event.noteOn.channel = channel;
+  event.noteOn.pitch = pitch;
+  event.noteOn.velocity = velocity;
+  return event;
+}
 
 } // namespace ostrilon::test

@@ -573,26 +573,18 @@ class View {
 
   async evaluateBurst(scripts) {
     const report = (text, script) => this.session.pageErrors.push(`${text} (in ${script.slice(0, 120)})`);
-    if (scripts.length === 1) {
-      const result = await this.cdp.send('Runtime.evaluate', { expression: scripts[0], returnByValue: false })
-        .catch((error) => ({ failed: error }));
-      if (result.failed) {
-        if (!this.page.isClosed()) this.session.pageErrors.push(`evaluation failed: ${result.failed}`);
-      } else if (result.exceptionDetails) {
-        const details = result.exceptionDetails;
-        report((details.exception && details.exception.description) || details.text, scripts[0]);
-      }
-      return;
-    }
-    // Indirect eval: the global scope, as an evaluation of its own has.
-    const expression = `(function (scripts) {
+    // One script is evaluated as it is; several by one evaluation that runs
+    // each with indirect eval (the global scope, as an evaluation of its own
+    // has) and returns the failures.
+    const burst = scripts.length > 1;
+    const expression = burst ? `(function (scripts) {
   var failures = [];
   for (var i = 0; i < scripts.length; i++) {
     try { (0, eval)(scripts[i]); } catch (e) { failures.push([i, String((e && e.stack) || e)]); }
   }
   return failures;
-})(${JSON.stringify(scripts)})`;
-    const result = await this.cdp.send('Runtime.evaluate', { expression, returnByValue: true })
+})(${JSON.stringify(scripts)})` : scripts[0];
+    const result = await this.cdp.send('Runtime.evaluate', { expression, returnByValue: burst })
       .catch((error) => ({ failed: error }));
     if (result.failed) {
       if (!this.page.isClosed()) this.session.pageErrors.push(`evaluation failed: ${result.failed}`);
@@ -603,7 +595,7 @@ class View {
       report((details.exception && details.exception.description) || details.text, scripts[0]);
       return;
     }
-    for (const [index, text] of result.result.value || []) report(text, scripts[index]);
+    if (burst) for (const [index, text] of result.result.value || []) report(text, scripts[index]);
   }
 
   track(promise) {

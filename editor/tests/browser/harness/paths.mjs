@@ -40,6 +40,15 @@ export function headlessShellPath() {
   return debianProgram('chromium-headless-shell', 'OSTRILON_HEADLESS_SHELL', 'chromium-headless-shell');
 }
 
+// The browser a benchmark runs the page in, from its command line: the
+// headless shell, or the full browser with --browser chromium.
+export function benchmarkBrowser(argv) {
+  const at = argv.indexOf('--browser');
+  const browser = at > 0 ? argv[at + 1] : 'headless-shell';
+  if (browser !== 'headless-shell' && browser !== 'chromium') throw new Error('--browser: headless-shell or chromium');
+  return browser;
+}
+
 // The headless host with its editor relay: OSTRILON_HOST, else the plain build's.
 export function hostPath() {
   const path = process.env.OSTRILON_HOST || join(repositoryRoot, 'build/plain/host/ostrilon-host');
