@@ -41,7 +41,8 @@
 //   open()            -> the page, once its document has loaded and settled
 //   close()           the host removes the editor (its web view closes)
 //   page              the playwright Page of the newest open web view
-//   tick(n = 1)       n editor timer periods, then settle()
+//   tick(n = 1)       n editor timer periods, once what the pages posted has
+//                     reached the plug-in; then settle()
 //   settle()          waits until the relay, the page's script queue and its
 //                     messages are all quiet
 //   waitFor(fn, what) waits until fn() is true (for what the page does on its
@@ -345,8 +346,20 @@ class EditorSession {
   }
 
   async tick(count = 1) {
+    await this.pagesHeard();
     await this.send('tick', { count });
     await this.settle();
+  }
+
+  // What the pages posted before now has reached the plug-in: a page's
+  // messages come over its protocol session ahead of the answer to an
+  // evaluation asked after them, and each is passed on to the relay as it
+  // comes. (The answer to a click or a key press can come before the message
+  // the page posted in its handler; the plug-in's timer must not run first.)
+  async pagesHeard() {
+    for (const view of this.views.values()) {
+      if (view.cdp && !view.page.isClosed()) await view.cdp.send('Runtime.evaluate', { expression: '0' }).catch(() => {});
+    }
   }
 
   async settle() {
