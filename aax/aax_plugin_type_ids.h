@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/aax_interfaces.h"
-#include "framework/four_char_code.h"
+#include "interfaces/aax/aax_interfaces.h"
+#include "framework/core/four_char_code.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "aax/aax_stem_format.h"
 
-#include "framework/aax_interfaces.h"
+#include "interfaces/aax/aax_interfaces.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #include "aax/create_aax_effect_parameters.h"
 
 #include "aax/noise_floor_output.h"
-#include "framework/aax_host_services.h"
-#include "framework/instance_info.h"
+#include "framework/wrappers/aax/aax_host_services.h"
+#include "framework/core/instance_info.h"
 #include "plugin/plugin_creation.h"
 #include "plugin/vaskor_ostrilon.h"
 

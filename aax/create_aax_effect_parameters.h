@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/aax_interfaces.h"
+#include "interfaces/aax/aax_interfaces.h"
 
 namespace ostrilon {
 

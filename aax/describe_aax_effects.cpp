@@ -3,11 +3,11 @@
 #include "aax/aax_plugin_type_ids.h"
 #include "aax/create_aax_effect_parameters.h"
 #include "aax/fill_setup_info.h"
-#include "framework/aax_component_description.h"
-#include "framework/aax_effect_gui.h"
-#include "framework/aax_host_services.h"
-#include "framework/aax_library_entry.h"
-#include "framework/channel_io.h"
+#include "framework/wrappers/aax/aax_component_description.h"
+#include "framework/wrappers/aax/aax_effect_gui.h"
+#include "framework/wrappers/aax/aax_host_services.h"
+#include "framework/wrappers/aax/aax_library_entry.h"
+#include "framework/core/channel_io.h"
 #include "plugin/plugin_identity.h"
 
 #include <sstream>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/aax_setup_info.h"
-#include "framework/channel_io.h"
+#include "framework/wrappers/aax/aax_setup_info.h"
+#include "framework/core/channel_io.h"
 
 namespace ostrilon {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/realtime.h"
+#include "framework/core/realtime.h"
 
 #include <cstdint>
 

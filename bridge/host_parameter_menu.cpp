@@ -1,6 +1,6 @@
-#include "framework/vst3/context_menu.h"
-#include "framework/vst3/edit_controller.h"
-#include "framework/web_view_editor_delegate.h"
+#include "interfaces/vst3/context_menu.h"
+#include "interfaces/vst3/edit_controller.h"
+#include "bridge/web_view_editor_delegate.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "framework/platform_services.h"
-#include "framework/vst3/base.h"
-#include "framework/web_view_editor_delegate.h"
+#include "framework/core/platform_services.h"
+#include "interfaces/vst3/base.h"
+#include "bridge/web_view_editor_delegate.h"
 
 namespace ostrilon {
 

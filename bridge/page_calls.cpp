@@ -1,7 +1,7 @@
 #include "bridge/editor_json.h"
 #include "bridge/web_view_editor_delegate_mac.h"
-#include "framework/base64.h"
-#include "framework/web_view_editor_delegate.h"
+#include "framework/core/base64.h"
+#include "bridge/web_view_editor_delegate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "common/bounded_json.h"
-#include "framework/base64.h"
-#include "framework/web_view_editor_delegate.h"
+#include "framework/core/base64.h"
+#include "bridge/web_view_editor_delegate.h"
 
 #include <cfloat>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "bridge/web_view_editor_delegate_mac.h"
 #include "common/bounded_json.h"
-#include "framework/param_description_json.h"
-#include "framework/web_view_editor_delegate.h"
+#include "framework/core/param_description_json.h"
+#include "bridge/web_view_editor_delegate.h"
 
 namespace ostrilon {
 

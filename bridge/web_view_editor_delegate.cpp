@@ -1,4 +1,4 @@
-#include "framework/web_view_editor_delegate.h"
+#include "bridge/web_view_editor_delegate.h"
 
 #include "bridge/web_view_editor_delegate_mac.h"
 #if defined(__APPLE__)

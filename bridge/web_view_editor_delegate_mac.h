@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/web_view_editor_delegate.h"
+#include "bridge/web_view_editor_delegate.h"
 #include "mac/mac_editor_delegate.h"
 
 namespace ostrilon {

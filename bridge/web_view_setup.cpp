@@ -1,7 +1,7 @@
 #include "bridge/editor_scripts.h"
 #include "bridge/web_view_editor_delegate_mac.h"
-#include "framework/web_address.h"
-#include "framework/web_view_editor_delegate.h"
+#include "framework/core/web_address.h"
+#include "bridge/web_view_editor_delegate.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "editor/editor_document_decoding.h"
 
-#include "framework/base64.h"
+#include "framework/core/base64.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/euclidean_sequencer.h"
-#include "framework/realtime.h"
+#include "framework/core/realtime.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "engine/lane_mode.h"
 #include "engine/pattern_mutex.h"
 #include "engine/sequencer_lane.h"
-#include "framework/realtime.h"
+#include "framework/core/realtime.h"
 
 #include <array>
 #include <atomic>

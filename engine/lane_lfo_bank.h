@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/lfo.h"
-#include "framework/realtime.h"
+#include "framework/core/realtime.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "engine/euclidean_sequencer.h"
 #include "engine/lane_lfo_bank.h"
 #include "engine/lfo.h"
-#include "framework/realtime.h"
+#include "framework/core/realtime.h"
 
 #include <algorithm>
 #include <array>

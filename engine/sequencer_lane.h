@@ -2,8 +2,8 @@
 
 #include "engine/lane_pattern.h"
 #include "engine/step_event.h"
-#include "framework/midi_queue.h"
-#include "framework/realtime.h"
+#include "framework/core/midi_queue.h"
+#include "framework/core/realtime.h"
 
 #include <array>
 #include <atomic>

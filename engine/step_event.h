@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/midi_message.h"
+#include "framework/core/midi_message.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "host/command_line.h"
-#include "host/render_command.h"
+#include "host/command_line/command_line.h"
+#include "host/command_line/render_command.h"
 #if defined(OSTRILON_EDITOR_RELAY)
-#include "host/editor_relay.h"
+#include "host/relay/editor_relay.h"
 #endif
-#include "host/vst3_module.h"
+#include "host/hosting/vst3_module.h"
 
 #include <iostream>
 #include <string>

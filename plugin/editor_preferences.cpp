@@ -1,6 +1,6 @@
 #include "plugin/vaskor_ostrilon.h"
 
-#include "framework/user_data_folder.h"
+#include "framework/core/user_data_folder.h"
 #include "plugin/plugin_identity.h"
 #include "plugin/preferences_file.h"
 #include "plugin/preset_store.h"

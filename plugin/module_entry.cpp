@@ -1,7 +1,7 @@
 // Platform entry points of the plug-in module besides GetPluginFactory, which
 // every platform exports from the plug-in library. A host may call the entry
 // more than once; each call is balanced by one call of the exit.
-#include "framework/export.h"
+#include "framework/core/export.h"
 
 #include <atomic>
 

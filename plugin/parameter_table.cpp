@@ -1,6 +1,6 @@
 #include "plugin/parameter_table.h"
 
-#include "framework/ieditor_delegate.h"
+#include "framework/core/ieditor_delegate.h"
 #include "plugin/parameter_ids.h"
 
 #include <string>

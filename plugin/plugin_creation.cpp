@@ -1,6 +1,6 @@
 #include "plugin/plugin_creation.h"
 
-#include "framework/creation_lock.h"
+#include "framework/core/creation_lock.h"
 #include "plugin/vaskor_ostrilon.h"
 
 #include <mutex>

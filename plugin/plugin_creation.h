@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/instance_info.h"
+#include "framework/core/instance_info.h"
 
 namespace ostrilon {
 

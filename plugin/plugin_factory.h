@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/export.h"
-#include "framework/instance_info.h"
-#include "framework/vst3_factory.h"
+#include "framework/core/export.h"
+#include "framework/core/instance_info.h"
+#include "framework/wrappers/vst3/vst3_factory.h"
 #include "plugin/plugin_creation.h"
 
 namespace ostrilon {

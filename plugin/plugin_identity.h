@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/four_char_code.h"
-#include "framework/plugin_config.h"
+#include "framework/core/four_char_code.h"
+#include "framework/core/plugin_config.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/byte_buffer.h"
+#include "framework/core/byte_buffer.h"
 #include "plugin/parameter_values.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 #include "plugin/plugin_identity.h"
 
 #if defined(_WIN32)
-#include "framework/webview2_backend.h"
+#include "framework/platform/windows/webview2_backend.h"
 #endif
 
 namespace ostrilon {

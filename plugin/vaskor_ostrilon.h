@@ -2,9 +2,9 @@
 
 #include "engine/euclidean_sequencer.h"
 #include "engine/lfo.h"
-#include "framework/instance_info.h"
-#include "framework/iplug_format.h"
-#include "framework/realtime.h"
+#include "framework/core/instance_info.h"
+#include "framework/wrappers/iplug_format.h"
+#include "framework/core/realtime.h"
 #include "plugin/audio_output_fill.h"
 #include "plugin/link_group_node.h"
 #include "plugin/link_group_store.h"

@@ -7,30 +7,73 @@
 // --graph reads the target graph that `cmake --graphviz=<targets.dot>` writes
 // and fails when any target reaches itself through its link dependencies.
 // --includes reads every C++ and Objective-C++ file of the layers below and
-// fails when one includes a project header its layer may not reach. Every
+// fails when one includes a project header its layer may not reach, or when a
+// member of a class is written in another folder than the class's header. Every
 // finding is printed; the exit status is 1 when there was one, 2 on bad use.
 
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-// What each layer's files may include, by top-level folder of the source tree,
-// matching the library graph: the framework knows nothing of the product, the
-// engine needs only the MIDI types, the editor bridge sits on the framework
-// (and the macOS editor host), the plug-in on the engine, the framework and the
-// bridge, the AAX variant on the plug-in. Folders not named here (the host
-// programs, the tests, the benchmarks) sit on top and may include anything.
+// What each layer's files may include, by folder of the source tree (the
+// longest folder that holds a file is its layer), matching the library graph:
+// the binary interfaces at the bottom include nothing of the product; the
+// framework core knows no format, no platform and no editor bridge; the
+// platform folder serves the core; the format wrappers sit on the editor bridge
+// (each format beside, not on, the other); the engine needs only the MIDI
+// types; the bridge sits on the framework core (and the macOS editor host); the
+// plug-in on the engine, the framework and the bridge; the AAX variant on the
+// plug-in. The hosting library plays a DAW through the interfaces (with the
+// text and MIDI-event conversions it shares with the VST 3 wrapper); the
+// command line and the relay each sit on it and never on each other. Folders
+// not named here (the host program, the tests, the benchmarks) sit on top and
+// may include anything.
+const kWrapperFolders = ['framework/wrappers', 'framework/core', 'framework/platform', 'bridge', 'common', 'interfaces'];
 export const kIncludeRules = {
+  interfaces: { folders: ['interfaces'] },
   common: { folders: ['common'] },
-  framework: { folders: ['framework'] },
+  'framework/core': { folders: ['framework/core'] },
+  'framework/platform': { folders: ['framework/platform', 'framework/core', 'interfaces'] },
+  'framework/wrappers': { folders: kWrapperFolders },
+  'framework/wrappers/vst3': {
+    folders: ['framework/wrappers/vst3', ...kWrapperFolders.slice(1)],
+    files: ['framework/wrappers/iplug_api_base.h'],
+  },
+  'framework/wrappers/aax': {
+    folders: ['framework/wrappers/aax', ...kWrapperFolders.slice(1)],
+    files: ['framework/wrappers/iplug_api_base.h'],
+  },
   // The MIDI types (the midi library) are the framework's only headers the engine reaches.
-  engine: { folders: ['engine'], files: ['framework/midi_message.h', 'framework/midi_queue.h', 'framework/realtime.h'] },
+  engine: {
+    folders: ['engine'],
+    files: ['framework/core/midi_message.h', 'framework/core/midi_queue.h', 'framework/core/realtime.h'],
+  },
   mac: { folders: ['mac'] },
-  editor: { folders: ['editor', 'framework'] },
-  bridge: { folders: ['bridge', 'common', 'framework', 'mac'] },
-  plugin: { folders: ['plugin', 'bridge', 'common', 'editor', 'engine', 'framework'] },
-  aax: { folders: ['aax', 'plugin', 'bridge', 'common', 'editor', 'engine', 'framework'] },
+  editor: { folders: ['editor', 'framework/core'] },
+  bridge: { folders: ['bridge', 'common', 'framework/core', 'interfaces', 'mac'] },
+  plugin: { folders: ['plugin', 'bridge', 'common', 'editor', 'engine', 'framework', 'interfaces'] },
+  aax: { folders: ['aax', 'plugin', 'bridge', 'common', 'editor', 'engine', 'framework', 'interfaces'] },
+  'host/hosting': {
+    folders: ['host/hosting', 'common', 'interfaces'],
+    files: [
+      'framework/core/midi_message.h',
+      'framework/wrappers/vst3/utf16_text.h',
+      'framework/wrappers/vst3/vst3_midi_events.h',
+      'framework/wrappers/aax/aax_library_entry.h',
+    ],
+  },
+  'host/command_line': {
+    folders: ['host/command_line', 'host/hosting', 'common', 'interfaces'],
+    files: ['framework/wrappers/vst3/utf16_text.h'],
+  },
+  'host/relay': {
+    folders: ['host/relay', 'host/hosting', 'common', 'interfaces', 'framework', 'bridge', 'editor', 'engine', 'mac', 'plugin'],
+  },
 };
+
+// The folders whose classes the class rule reads: the product's, not the
+// tests' or the benchmarks' (a test may well define a fake's members beside it).
+const kClassRuleExcluded = new Set(['tests', 'bench', 'scripts', 'docs', 'cmake']);
 
 const kSourceExtensions = new Set(['.h', '.hpp', '.inl', '.c', '.cc', '.cpp', '.mm', '.m']);
 const kSkippedFolders = new Set(['node_modules', 'build', '.git']);
@@ -124,6 +167,26 @@ function resolveInclude(root, topFolders, file, name) {
   return relative.split(path.sep).join('/');
 }
 
+// The project file's path relative to the source root, with forward slashes.
+function relativeName(root, file) {
+  return path.relative(root, file).split(path.sep).join('/');
+}
+
+// Whether a project file lies in a folder (a path relative to the root).
+function inFolder(name, folder) {
+  return name.startsWith(`${folder}/`);
+}
+
+// The layer of kIncludeRules a project file belongs to: the longest folder that
+// holds it, or null for a file above the layers.
+function layerOf(name) {
+  let layer = null;
+  for (const folder of Object.keys(kIncludeRules)) {
+    if (inFolder(name, folder) && (!layer || folder.length > layer.length)) layer = folder;
+  }
+  return layer;
+}
+
 // Every include of the layers in kIncludeRules that its layer may not reach, as
 // "file:line: includes header (layer/ may include ...)".
 export function findIncludeViolations(root) {
@@ -131,24 +194,81 @@ export function findIncludeViolations(root) {
     fs.readdirSync(root, { withFileTypes: true }).filter((entry) => entry.isDirectory()).map((entry) => entry.name),
   );
   const findings = [];
-  for (const [layer, rule] of Object.entries(kIncludeRules)) {
-    const folder = path.join(root, layer);
+  const seen = new Set();
+  for (const top of Object.keys(kIncludeRules)) {
+    const folder = path.join(root, top);
     if (!fs.existsSync(folder)) continue;
-    const allowedFolders = new Set(rule.folders);
-    const allowedFiles = new Set(rule.files ?? []);
     for (const file of sourceFiles(folder)) {
+      const where = relativeName(root, file);
+      if (seen.has(where)) continue;
+      seen.add(where);
+      const layer = layerOf(where);
+      const rule = kIncludeRules[layer];
+      const allowedFiles = new Set(rule.files ?? []);
       const lines = fs.readFileSync(file, 'utf8').split('\n');
       lines.forEach((line, index) => {
         const include = line.match(/^\s*#\s*(?:include|import)\s*[<"]([^>"]+)[>"]/);
         if (!include) return;
         const header = resolveInclude(root, topFolders, file, include[1]);
         if (!header) return;
-        if (allowedFolders.has(header.split('/')[0]) || allowedFiles.has(header)) return;
-        const where = path.relative(root, file).split(path.sep).join('/');
+        if (rule.folders.some((allowed) => inFolder(header, allowed)) || allowedFiles.has(header)) return;
         const may = [...rule.folders.map((name) => `${name}/`), ...(rule.files ?? [])].join(', ');
         findings.push(`${where}:${index + 1}: includes ${header} (${layer}/ may include only ${may})`);
       });
     }
+  }
+  return findings;
+}
+
+// The classes a header declares with a body: "class Name ... {" or
+// "struct Name ... {", at any indentation, leaving out forward declarations
+// and members of another class written out of line ("struct A::B {").
+function declaredClasses(text) {
+  const names = [];
+  const declaration = /^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:[A-Z_]+\s+)?(\w+)(?!\s*::)\s*(?:final\s*)?(?::[^;{]*)?\{/gm;
+  for (const match of text.matchAll(declaration)) names.push(match[1]);
+  return names;
+}
+
+// Every member of a project class written in a folder other than its header's,
+// as "file:line: writes Class::member, declared in header (...)": a class is
+// declared where its bodies are, so a reader finds both in one folder. Member
+// bodies are the out-of-line definitions at the start of a line of a C++ or
+// Objective-C++ file ("void Class::Member(" or "Class::Class(").
+export function findClassesWrittenElsewhere(root) {
+  const files = [];
+  for (const entry of fs.readdirSync(root, { withFileTypes: true })) {
+    if (entry.isDirectory() && !kSkippedFolders.has(entry.name) && !kClassRuleExcluded.has(entry.name)) {
+      files.push(...sourceFiles(path.join(root, entry.name)));
+    }
+  }
+  const headers = new Map();
+  for (const file of files) {
+    if (path.extname(file) !== '.h') continue;
+    for (const name of declaredClasses(fs.readFileSync(file, 'utf8'))) {
+      if (!headers.has(name)) headers.set(name, []);
+      headers.get(name).push(relativeName(root, file));
+    }
+  }
+  const findings = [];
+  const definition = /(\w+)::(~?\w+)\s*\(/;
+  for (const file of files) {
+    if (path.extname(file) === '.h') continue;
+    const where = relativeName(root, file);
+    const folder = path.posix.dirname(where);
+    fs.readFileSync(file, 'utf8')
+      .split('\n')
+      .forEach((line, index) => {
+        if (/^\s/.test(line) || line.startsWith('//') || line.startsWith('#')) return;
+        const body = line.match(definition);
+        if (!body) return;
+        const declaredIn = headers.get(body[1]);
+        if (!declaredIn || declaredIn.some((header) => path.posix.dirname(header) === folder)) return;
+        findings.push(
+          `${where}:${index + 1}: writes ${body[1]}::${body[2]}, declared in ${declaredIn.join(', ')} ` +
+            `(a class is written in the folder of its header)`,
+        );
+      });
   }
   return findings;
 }
@@ -189,6 +309,10 @@ function main(argv) {
     for (const finding of findings) console.error(finding);
     if (findings.length > 0) failed = true;
     else console.log('every layer includes only what it may');
+    const elsewhere = findClassesWrittenElsewhere(sourceRoot);
+    for (const finding of elsewhere) console.error(finding);
+    if (elsewhere.length > 0) failed = true;
+    else console.log('every class is written in the folder of its header');
   }
   return failed ? 1 : 0;
 }

@@ -4,8 +4,8 @@
 // The page is a web view that only counts what it is sent.
 // Usage: bench_ui_pump [--short]
 
-#include "framework/web_view_backend.h"
-#include "host/headless_host.h"
+#include "framework/core/web_view_backend.h"
+#include "host/hosting/headless_host.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"
 

@@ -12,8 +12,8 @@
 //   bench_render_cost --short    the same over 2 beats
 //   bench_render_cost --run SETTING fast|reference BEATS   one session, for valgrind
 
-#include "framework/host_transport.h"
-#include "host/headless_host.h"
+#include "framework/core/host_transport.h"
+#include "host/hosting/headless_host.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"

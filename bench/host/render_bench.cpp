@@ -11,12 +11,12 @@
 //
 // render_bench [--short] [--beats N]   (default 1600 beats, --short 160)
 
-#include "framework/iplug_vst3.h"
-#include "framework/vst3_factory.h"
-#include "host/headless_host.h"
-#include "host/multi_instance_host.h"
-#include "host/render_command.h"
-#include "host/vst3_module.h"
+#include "framework/wrappers/vst3/iplug_vst3.h"
+#include "framework/wrappers/vst3/vst3_factory.h"
+#include "host/hosting/headless_host.h"
+#include "host/hosting/multi_instance_host.h"
+#include "host/command_line/render_command.h"
+#include "host/hosting/vst3_module.h"
 
 #include <algorithm>
 #include <chrono>

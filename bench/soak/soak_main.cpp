@@ -17,7 +17,7 @@
 // violation; exits with 1 when there was any.
 
 #include "tests/support/test_random.h"
-#include "host/multi_instance_host.h"
+#include "host/hosting/multi_instance_host.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"

@@ -2,8 +2,8 @@
 // the failure through every allocation of the module's registration and of an
 // instance's creation.
 #include "aax/create_aax_effect_parameters.h"
-#include "framework/aax_library_entry.h"
-#include "framework/aax_recording_collection.h"
+#include "framework/wrappers/aax/aax_library_entry.h"
+#include "host/hosting/aax_recording_collection.h"
 #include "tests/support/allocation_hooks.h"
 
 #include <gtest/gtest.h>

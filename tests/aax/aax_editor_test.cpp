@@ -4,9 +4,9 @@
 
 #include "aax/create_aax_effect_parameters.h"
 #include "editor/editor_document_decoding.h"
-#include "framework/user_data_folder.h"
+#include "framework/core/user_data_folder.h"
 #include "plugin/vaskor_ostrilon.h"
-#include "tests/framework/fake_webview2/fake_runtime.h"
+#include "tests/framework/platform/windows/fake_webview2/fake_runtime.h"
 #include "tests/support/scoped_data_home.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The AAX module as an AAX host meets it: loaded, registered, its instances
 // created and destroyed through the procedures it described.
-#include "host/aax_headless_host.h"
-#include "host/aax_module.h"
+#include "host/hosting/aax_headless_host.h"
+#include "host/hosting/aax_module.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // procedure, the wrapper's block (transport, MIDI nodes, conversions) and the
 // plug-in's rendering with its MIDI input and noise floor must not allocate,
 // lock or block, also when a block is longer than any before.
-#include "host/aax_headless_host.h"
+#include "host/hosting/aax_headless_host.h"
 
 #include <gtest/gtest.h>
 

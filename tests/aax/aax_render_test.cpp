@@ -2,8 +2,8 @@
 // module, each loaded as its host loads it: the MIDI that reaches the host is the same message for message, and
 // only the audio output differs (silence against the AAX noise floor).
 #include "aax/noise_floor.h"
-#include "host/aax_headless_host.h"
-#include "host/headless_host.h"
+#include "host/hosting/aax_headless_host.h"
+#include "host/hosting/headless_host.h"
 #include "tests/support/built_module.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "aax/describe_aax_effects.h"
-#include "framework/aax_host_services.h"
-#include "framework/aax_library_entry.h"
-#include "framework/aax_recording_collection.h"
+#include "framework/wrappers/aax/aax_host_services.h"
+#include "framework/wrappers/aax/aax_library_entry.h"
+#include "host/hosting/aax_recording_collection.h"
 
 #include <gtest/gtest.h>
 

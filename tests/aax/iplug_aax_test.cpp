@@ -2,7 +2,7 @@
 // instance's initialisation and render calls do to the plug-in.
 #include "aax/create_aax_effect_parameters.h"
 #include "aax/noise_floor.h"
-#include "framework/aax_render_context.h"
+#include "framework/wrappers/aax/aax_render_context.h"
 #include "plugin/vaskor_ostrilon.h"
 
 #include <gtest/gtest.h>

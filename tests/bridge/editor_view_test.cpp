@@ -3,8 +3,8 @@
 // editor's own resize goes to the host's frame, and releasing it closes the
 // editor.
 
-#include "framework/vst3/context_menu.h"
-#include "framework/vst3/edit_controller.h"
+#include "interfaces/vst3/context_menu.h"
+#include "interfaces/vst3/edit_controller.h"
 #include "tests/support/editor_session.h"
 #include "tests/support/scoped_data_home.h"
 

@@ -3,7 +3,7 @@
 // resizing, closing, and creations that complete too late.
 
 #include "bridge/editor_scripts.h"
-#include "host/headless_host.h"
+#include "host/hosting/headless_host.h"
 #include "plugin/plugin_factory.h"
 #include "tests/bridge/test_delegate.h"
 #include "tests/support/editor_session.h"

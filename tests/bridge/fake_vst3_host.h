@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/vst3/context_menu.h"
-#include "framework/vst3/edit_controller.h"
-#include "framework/vst3/plug_view.h"
+#include "interfaces/vst3/context_menu.h"
+#include "interfaces/vst3/edit_controller.h"
+#include "interfaces/vst3/plug_view.h"
 
 #include <cstring>
 #include <optional>

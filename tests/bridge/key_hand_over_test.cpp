@@ -2,7 +2,7 @@
 // VST 3 view's key events, as a posted key-down and key-up to the host's
 // top-level window. Every other key stays with the editor.
 
-#include "framework/vst3/plug_view.h"
+#include "interfaces/vst3/plug_view.h"
 #include "tests/bridge/test_delegate.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The script calls the plug-in makes in the page: their exact text, the
 // base64 and size rules, the length limit and the parameter snapshot.
 
-#include "framework/param_description_json.h"
+#include "framework/core/param_description_json.h"
 #include "tests/bridge/test_delegate.h"
 #include "tests/support/editor_session.h"
 #include "tests/support/scoped_data_home.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/web_view_editor_delegate.h"
+#include "bridge/web_view_editor_delegate.h"
 #include "tests/support/page_call_decoder.h"
 #include "tests/support/recording_web_view.h"
 

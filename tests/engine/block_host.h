@@ -2,7 +2,7 @@
 
 #include "engine/block_preparation.h"
 #include "engine/euclidean_sequencer.h"
-#include "framework/realtime.h"
+#include "framework/core/realtime.h"
 
 #include <cstdint>
 #include <ostream>

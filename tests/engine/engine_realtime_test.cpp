@@ -1,7 +1,7 @@
 #include "block_host.h"
 #include "engine/euclidean_sequencer.h"
 #include "engine/lfo.h"
-#include "framework/realtime.h"
+#include "framework/core/realtime.h"
 #include "tests/support/allocation_hooks.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 // are released as the host goes on playing and stops, and a restore writes no
 // file at all.
 
-#include "host/memory_stream.h"
+#include "host/hosting/memory_stream.h"
 #include "tests/fuzz/file_sandbox.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -9,7 +9,7 @@
 #include "mac/injected_scripts.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"
-#include "host/headless_host.h"
+#include "host/hosting/headless_host.h"
 #include "tests/support/page_call_decoder.h"
 #include "tests/support/scoped_data_home.h"
 

@@ -3,7 +3,7 @@
 // renders through the host's process call, the other through the reference.
 // Their MIDI must match message for message, sample for sample.
 
-#include "host/state_stream.h"
+#include "host/hosting/state_stream.h"
 #include "per_sample_rendering.h"
 #include "plugin/parameter_ids.h"
 #include "plugin_session.h"

@@ -1,5 +1,5 @@
-#include "framework/editor_timer.h"
-#include "host/multi_instance_host.h"
+#include "framework/core/editor_timer.h"
+#include "host/hosting/multi_instance_host.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"

@@ -1,4 +1,4 @@
-#include "host/multi_instance_host.h"
+#include "host/hosting/multi_instance_host.h"
 #include "plugin/link_registry.h"
 #include "plugin/parameter_ids.h"
 #include "plugin_session.h"

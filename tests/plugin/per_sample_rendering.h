@@ -11,8 +11,8 @@
 // own (shared with the plug-in), so a mend there reaches both.
 
 #include "engine/block_preparation.h"
-#include "framework/host_transport.h"
-#include "framework/midi_message.h"
+#include "framework/core/host_transport.h"
+#include "framework/core/midi_message.h"
 #include "plugin/vaskor_ostrilon.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "host/state_stream.h"
+#include "host/hosting/state_stream.h"
 #include "plugin/parameter_ids.h"
 #include "plugin_session.h"
 #include "tests/support/scoped_data_home.h"

@@ -1,6 +1,6 @@
 // Makes a chosen allocation fail (through the test allocation hooks) and walks
 // the failure through every allocation of an instance's construction.
-#include "framework/vst3/all.h"
+#include "interfaces/vst3/all.h"
 #include "plugin/plugin_factory.h"
 #include "tests/support/allocation_hooks.h"
 

@@ -1,6 +1,6 @@
-#include "framework/vst3/all.h"
-#include "host/host_object.h"
-#include "host/vst3_module.h"
+#include "interfaces/vst3/all.h"
+#include "host/hosting/host_object.h"
+#include "host/hosting/vst3_module.h"
 
 #include <gtest/gtest.h>
 

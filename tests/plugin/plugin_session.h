@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/headless_host.h"
+#include "host/hosting/headless_host.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"
 

@@ -1,6 +1,6 @@
 #include "plugin/preferences_file.h"
 
-#include "framework/user_data_folder.h"
+#include "framework/core/user_data_folder.h"
 #include "tests/support/scoped_data_home.h"
 #include "tests/support/test_files.h"
 

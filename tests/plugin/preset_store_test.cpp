@@ -1,6 +1,6 @@
 #include "plugin/preset_store.h"
 
-#include "framework/user_data_folder.h"
+#include "framework/core/user_data_folder.h"
 #include "plugin/preset_document.h"
 #include "plugin/state_document.h"
 #include "tests/support/scoped_data_home.h"

@@ -1,7 +1,7 @@
-#include "framework/byte_buffer.h"
-#include "host/state_stream.h"
+#include "framework/core/byte_buffer.h"
+#include "host/hosting/state_stream.h"
 #include "plugin/parameter_ids.h"
-#include "host/memory_stream.h"
+#include "host/hosting/memory_stream.h"
 #include "plugin_session.h"
 
 #include <cstdint>

@@ -73,19 +73,45 @@ test('a file that is not a target graph is an error, not a pass', () => {
   assert.equal(check().status, 2);
 });
 
-test('each include a layer may not make is reported with its file and line', () => {
+// The findings of the fixture tree whose lines hold marker, without the rule
+// each states, sorted.
+function layerFindings(marker) {
   const result = check('--includes', path.join(fixtures, 'layers'));
   assert.equal(result.status, 1, result.output);
-  const findings = result.output
+  return result.output
     .split('\n')
-    .filter((line) => line.includes(': includes '))
+    .filter((line) => line.includes(marker))
     .map((line) => line.replace(/ \(.*\)$/, ''))
     .sort();
-  assert.deepEqual(findings, [
+}
+
+test('each include a layer may not make is reported with its file and line', () => {
+  assert.deepEqual(layerFindings(': includes '), [
+    // The framework core knows no bridge, platform, wrapper or format interface.
     'bridge/page.cpp:2: includes plugin/store.h',
-    'engine/lane.h:3: includes framework/editor.h',
-    'framework/wrapper.h:2: includes bridge/delegate.h',
+    'engine/lane.h:3: includes framework/core/editor.h',
+    'framework/core/timer.cpp:2: includes framework/platform/windows/timer.h',
+    'framework/core/timer.cpp:3: includes framework/wrappers/vst3/view.h',
+    'framework/core/timer.cpp:4: includes interfaces/vst3/base.h',
+    'framework/core/wrapper.h:2: includes bridge/delegate.h',
+    // The command line and the relay never reach each other.
+    'host/command_line/render.h:3: includes host/relay/relay.h',
+    // The hosting library reaches neither the command line, nor the relay, nor the framework.
+    'host/hosting/host.h:3: includes framework/core/editor.h',
+    'host/hosting/host.h:4: includes host/command_line/render.h',
+    'host/hosting/host.h:5: includes host/relay/relay.h',
+    'host/relay/relay.h:4: includes host/command_line/render.h',
+    // The binary interfaces include nothing of the product.
+    'interfaces/webview2/com.h:3: includes framework/core/editor.h',
     'plugin/render.cpp:4: includes aax/noise.h',
-    'plugin/render.cpp:5: includes host/host.h',
+    'plugin/render.cpp:5: includes host/hosting/host.h',
+  ]);
+});
+
+test('a member written in another folder than its class is reported; one written beside it is not', () => {
+  // Editor (framework/core/editor.h) is written in framework/core and in
+  // bridge; Delegate (bridge/delegate.h) only in bridge.
+  assert.deepEqual(layerFindings(': writes '), [
+    'bridge/page.cpp:5: writes Editor::Open, declared in framework/core/editor.h',
   ]);
 });

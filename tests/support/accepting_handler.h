@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/vst3/edit_controller.h"
-#include "host/host_object.h"
+#include "interfaces/vst3/edit_controller.h"
+#include "host/hosting/host_object.h"
 
 namespace ostrilon::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/vst3_module.h"
+#include "host/hosting/vst3_module.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/editor_session.h"
 
-#include "framework/base64.h"
+#include "framework/core/base64.h"
 #include "plugin/plugin_factory.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/headless_host.h"
+#include "host/hosting/headless_host.h"
 #include "plugin/vaskor_ostrilon.h"
 #include "tests/support/page_call_decoder.h"
 #include "tests/support/recording_web_view.h"

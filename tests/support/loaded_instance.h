@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/vst3/all.h"
-#include "host/event_list.h"
-#include "host/host_application.h"
-#include "host/host_object.h"
-#include "host/parameter_changes.h"
+#include "interfaces/vst3/all.h"
+#include "host/hosting/event_list.h"
+#include "host/hosting/host_application.h"
+#include "host/hosting/host_object.h"
+#include "host/hosting/parameter_changes.h"
 #include "tests/support/built_module.h"
 
 #include <gtest/gtest.h>

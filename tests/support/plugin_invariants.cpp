@@ -1,7 +1,7 @@
 #include "tests/support/plugin_invariants.h"
 
-#include "host/note_ledger.h"
-#include "framework/byte_buffer.h"
+#include "host/hosting/note_ledger.h"
+#include "framework/core/byte_buffer.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/plugin_factory.h"
 #include "plugin/vaskor_ostrilon.h"

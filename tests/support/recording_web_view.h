@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/platform_services.h"
-#include "framework/web_view_backend.h"
+#include "framework/core/platform_services.h"
+#include "framework/core/web_view_backend.h"
 
 #include <map>
 #include <memory>

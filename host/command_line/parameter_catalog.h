@@ -1,0 +1,59 @@
+#pragma once
+
+#include "interfaces/vst3/edit_controller.h"
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrilon {
+
+// One parameter as the host's edit controller describes it, in plain values.
+struct ParameterDescription
+{
+  int mId = 0;
+  std::string mName;
+  std::string mUnits;
+  double mMin = 0.0;
+  double mMax = 1.0;
+  double mDefault = 0.0;
+  // Whole steps from min to max; 0 for a continuous parameter.
+  int mStepCount = 0;
+  bool mList = false;
+
+  // "bool", "enum", "int" or "float".
+  const char* Kind() const;
+  // The plain value a parameter keeps of plain: rounded to a whole step
+  // (halves away from zero) when stepped, then clamped to the range.
+  double Constrain(double plain) const;
+};
+
+// Every parameter of a plug-in, found by its exact name as a user types it.
+class ParameterCatalog
+{
+public:
+  static ParameterCatalog Read(vst3::IEditController& controller);
+
+  const std::vector<ParameterDescription>& All() const { return mParameters; }
+  const ParameterDescription* Find(std::string_view name) const;
+  // Why name is none of the parameters, and which one was likely meant.
+  std::string Unknown(std::string_view name) const;
+
+private:
+  std::vector<ParameterDescription> mParameters;
+};
+
+// One line per parameter: index, exact name (quoted, so every blank shows),
+// kind, range, default and unit.
+void PrintParameterTable(std::ostream& out, const ParameterCatalog& catalog);
+
+// For suggesting the name a user likely meant: text in lower case (ASCII), and
+// the number of single-character edits that turn a into b.
+std::string LowerCase(std::string_view text);
+size_t EditDistance(const std::string& a, const std::string& b);
+
+// A plain value as the command line prints it: shortest form, no trailing zeros.
+std::string FormatPlain(double value);
+
+} // namespace ostrilon

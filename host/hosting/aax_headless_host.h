@@ -1,0 +1,129 @@
+#pragma once
+
+#include "interfaces/aax/aax_interfaces.h"
+#include "host/hosting/aax_module.h"
+#include "host/hosting/note_ledger.h"
+#include "host/hosting/timed_midi.h"
+#include "host/hosting/transport_clock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrilon {
+
+// Plays an AAX host for one instance of a registered module: creates the
+// instance through the effect's create procedure, initialises it with the
+// host's controller, builds its render context from the fields the component
+// described (audio, buffer length, MIDI and transport nodes, the data port the
+// instance posts itself into), and calls the component's render procedure once
+// per block. Parameter changes reach the instance before the block they are
+// meant for, MIDI input travels in the input node, output MIDI is collected at
+// absolute sample times (checked by a note ledger) and the audio output of the
+// last block is kept.
+class AaxHeadlessHost final : private AAX_IController
+{
+public:
+  struct Options
+  {
+    double mSampleRate = 48000.0;
+    int mBlockSize = 512;
+    int mVoicesPerNote = 1;
+    // Output MIDI the host takes per block before it refuses more.
+    int mOutputCapacity = 16384;
+  };
+
+  // Null with a reason when the instance cannot be created or initialised.
+  static std::unique_ptr<AaxHeadlessHost> Create(const AaxRegisteredPlugin& plugin, const Options& options,
+                                                 std::string* error = nullptr);
+  ~AaxHeadlessHost();
+
+  AaxHeadlessHost(const AaxHeadlessHost&) = delete;
+  AaxHeadlessHost& operator=(const AaxHeadlessHost&) = delete;
+
+  // Transport, as the VST 3 headless host runs it.
+  void SetTempo(double bpm) { mTransport.SetTempo(bpm, mSampleTime); }
+  void SetPlaying(bool playing) { mTransport.SetPlaying(playing, mSampleTime); }
+  void SetPosition(double quarterNotes) { mTransport.SetPosition(quarterNotes, mSampleTime); }
+  double Position() const { return mTransport.Position(mSampleTime); }
+  int64_t SampleTime() const { return mSampleTime; }
+
+  // Parameters by name and value, delivered before the next block.
+  int FindParameter(std::string_view name);
+  void SetParameterNormalized(int index, double normalized);
+  void SetParameterPlain(int index, double plain);
+  double ParameterNormalized(int index);
+
+  // MIDI input for the next block.
+  void SendMidi(int offset, uint8_t status, uint8_t data1, uint8_t data2);
+
+  // One block of frames samples (the block size when negative or larger).
+  void ProcessBlock(int frames = -1);
+  void Run(int64_t samples);
+
+  // The host's main thread: one idle wake-up of the instance per wake-up
+  // period that elapsed. Returns the number of wake-ups.
+  int AdvanceUiTime(int elapsedMs);
+
+  // The instance's one state chunk, and a restore from one. Empty or false on failure.
+  std::vector<uint8_t> SaveChunk();
+  bool RestoreChunk(const std::vector<uint8_t>& chunk);
+
+  const std::vector<TimedMidi>& Output() const { return mOutput; }
+  void ClearOutput() { mOutput.clear(); }
+  const NoteLedger& Ledger() const { return mLedger; }
+  int64_t RefusedEvents() const { return mRefusedEvents; }
+  // Every output channel's samples of the last block.
+  const std::vector<std::vector<float>>& LastBlockAudio() const { return mOutputAudio; }
+  int LastBlockFrames() const { return mLastFrames; }
+
+  AAX_IEffectParameters& Parameters() { return *mParameters; }
+  double SampleRate() const { return mOptions.mSampleRate; }
+  int BlockSize() const { return mOptions.mBlockSize; }
+
+private:
+  class MidiNode;
+  class Transport;
+
+  AaxHeadlessHost(const AaxRegisteredPlugin& plugin, const Options& options);
+  bool SetUp(std::string* error);
+
+  AAX_Result GetSampleRate(float* sampleRate) const override;
+  AAX_Result PostPacket(AAX_CFieldIndex field, const void* payload, uint32_t size) override;
+
+  const AaxRegisteredPlugin& mPlugin;
+  Options mOptions;
+  AAX_IEffectParameters* mParameters = nullptr;
+  TransportClock mTransport;
+  int64_t mSampleTime = 0;
+
+  std::unique_ptr<Transport> mHostTransport;
+  std::unique_ptr<MidiNode> mInputNode;
+  std::unique_ptr<MidiNode> mOutputNode;
+  std::unique_ptr<MidiNode> mTransportNode;
+  std::unique_ptr<MidiNode> mSilentNode;
+
+  // The render context: one pointer per field, and what the pointers point at.
+  std::vector<void*> mContext;
+  std::vector<std::vector<uint8_t>> mPackets; // by field
+  std::vector<std::vector<float>> mInputAudio;
+  std::vector<std::vector<float>> mOutputAudio;
+  std::vector<std::vector<float>> mScratchAudio;
+  std::vector<float*> mInputPointers;
+  std::vector<float*> mOutputPointers;
+  std::vector<float*> mScratchPointers;
+  int32_t mNumSamples = 0;
+  int mUiElapsedMs = 0;
+  int mLastFrames = 0;
+
+  std::vector<std::pair<int, double>> mPendingParameters;
+  std::vector<AAX_CMidiPacket> mPendingMidi;
+
+  std::vector<TimedMidi> mOutput;
+  NoteLedger mLedger;
+  int64_t mRefusedEvents = 0;
+};
+
+} // namespace ostrilon
