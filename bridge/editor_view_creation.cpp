@@ -13,13 +13,7 @@ vst3::IPlugView* WebViewEditorDelegate::CreateEditorView(const char* name)
   vst3::IPlugView* view = MakeEditorView();
   if (!view)
     return nullptr;
-  // The host context reaches the plug-in's editor-message operation, the one
-  // entry that keeps it: the component handler, then the view.
-  vst3::IComponentHandler* handler = ControllerComponentHandler();
-  unsigned char context[16];
-  std::memcpy(context, &handler, 8);
-  std::memcpy(context + 8, &view, 8);
-  HandleEditorRequest(kMsgHostContext, 0, sizeof context, context);
+  SendHostContext(ControllerComponentHandler(), view);
   return view;
 }
 

@@ -184,6 +184,15 @@ bool WebViewEditorDelegate::HandleEditorRequest(int messageTag, int controlTag, 
   return AcceptHostContext(messageTag, controlTag, dataSize, data);
 }
 
+// The host context is two 8-byte pointers: the component handler, then the view.
+void WebViewEditorDelegate::SendHostContext(vst3::IComponentHandler* handler, vst3::IPlugView* view)
+{
+  unsigned char context[16];
+  std::memcpy(context, &handler, 8);
+  std::memcpy(context + 8, &view, 8);
+  HandleEditorRequest(kMsgHostContext, 0, sizeof context, context);
+}
+
 bool WebViewEditorDelegate::AcceptHostContext(int messageTag, int controlTag, int dataSize, const void* data)
 {
   (void)controlTag;

@@ -119,6 +119,10 @@ protected:
   virtual vst3::IPlugView* MakeEditorView() { return nullptr; }
   // The host's component handler as the VST 3 controller holds it.
   virtual vst3::IComponentHandler* ControllerComponentHandler() { return nullptr; }
+  // Hands the host context (the component handler and the host's view, in the
+  // form AcceptHostContext reads) to the plug-in's editor-message operation,
+  // the one entry that keeps it.
+  void SendHostContext(vst3::IComponentHandler* handler, vst3::IPlugView* view);
   // REAPER gets only the space key from the view's key events.
   virtual bool EditorHostIsReaper() const { return false; }
 
@@ -143,7 +147,6 @@ private:
   void PostArbitraryBytes(int messageTag, const void* data, size_t size);
   int32_t ViewKey(bool down, char16_t key, int16_t keyCode, int16_t modifiers);
   void PostSpaceKey(uint32_t message, int64_t flags);
-  void HandlePageMessage(const std::string& message);
   bool StartNavigation(const std::string& uri);
   void FinishNavigation(bool success);
   bool HandleNewWindowRequest(const std::string& uri);

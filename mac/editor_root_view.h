@@ -42,9 +42,6 @@ public:
   int64_t LoadingState() const { return mLoadingState; }
   int64_t TimeoutMs() const { return mTimeoutMs; }
   const std::string& LoadingDetails() const { return mLoadingDetails; }
-  const std::optional<std::string>& DebugInfo() const { return mDebugInfo; }
-  bool HasOverlay() const { return mOverlay != nullptr; }
-  bool TimerRunning() const { return mLoadingTimer != 0; }
 
 private:
   std::string BuildDebugInfo() const;

@@ -1,31 +1,22 @@
 #pragma once
 
+#include "framework/core/web_view_hooks.h"
+
 #include <cstdint>
 #include <string>
 
 namespace ostrilon::mac {
 
 // The hooks through which the web view and its companions report to the
-// web view's owner, in slot order, with the framework's default behaviour.
+// web view's owner, in slot order, with the framework's default behaviour:
+// the framework's web-view hooks (one list for both), then the downloads'.
 // The editor delegate overrides the first eight.
 class MacWebViewHooks
 {
 public:
   virtual ~MacWebViewHooks() = default;
 
-  virtual void OnEditorViewReady() {}
-  virtual void ResetEditorDocument() {}
-  virtual void SendParameterSnapshot() {}
-  virtual void OnWebViewNavigationCommitted() {}
-  virtual void OnWebViewNavigationFinished() {}
-  // domain is null when WebKit gave none.
-  virtual void OnWebViewNavigationFailed(const char* domain, int code, bool provisional)
-  {
-    (void)domain; (void)code; (void)provisional;
-  }
-  virtual void OnWebViewContentProcessTerminated() {}
-  virtual void HandleEditorMessage(const std::string& json) { (void)json; }
-  virtual bool AllowNavigation(const std::string& url) { (void)url; return true; }
+  OSTRILON_WEB_VIEW_HOOKS(OSTRILON_DECLARE_WEB_VIEW_HOOK)
   virtual bool AcceptsDownloadType(const std::string& mimeType) { (void)mimeType; return false; }
   // Fills out with the destination of a download and returns true, or returns
   // false to keep the web view's default destination.

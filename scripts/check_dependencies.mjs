@@ -48,7 +48,8 @@ export const kIncludeRules = {
     folders: ['engine'],
     files: ['framework/core/midi_message.h', 'framework/core/midi_queue.h', 'framework/core/realtime.h'],
   },
-  mac: { folders: ['mac'] },
+  // The one list of web-view hooks both web-view hosts declare.
+  mac: { folders: ['mac'], files: ['framework/core/web_view_hooks.h'] },
   editor: { folders: ['editor', 'framework/core'] },
   bridge: { folders: ['bridge', 'common', 'framework/core', 'interfaces', 'mac'] },
   plugin: { folders: ['plugin', 'bridge', 'common', 'editor', 'engine', 'framework', 'interfaces'] },

@@ -93,7 +93,6 @@ public:
   double GetMax() const { return mMax; }
   double GetStep() const { return mStep; }
   bool IsStepped() const { return (mFlags & kFlagStepped) != 0; }
-  int GetFlags() const { return mFlags; }
   int GetUnit() const { return mUnit; }
   EShape GetShape() const { return mShape; }
   int GetDisplayPrecision() const { return mDisplayPrecision; }

@@ -2,6 +2,7 @@
 
 #include "framework/core/platform_services.h"
 #include "framework/core/web_view_backend.h"
+#include "framework/core/web_view_hooks.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,20 +22,7 @@ public:
   IWebView(const IWebView&) = delete;
   IWebView& operator=(const IWebView&) = delete;
 
-  virtual void OnEditorViewReady() {}
-  virtual void ResetEditorDocument() {}
-  virtual void SendParameterSnapshot() {}
-  virtual void OnWebViewNavigationCommitted() {}
-  virtual void OnWebViewNavigationFinished() {}
-  // domain is null when the web view gave none.
-  virtual void OnWebViewNavigationFailed(const char* domain, int code, bool provisional)
-  {
-    (void)domain; (void)code; (void)provisional;
-  }
-  virtual void OnWebViewContentProcessTerminated() {}
-  virtual void HandleEditorMessage(const std::string& message) { (void)message; }
-  // Whether the web view may go to uri; the framework allows everything.
-  virtual bool AllowNavigation(const std::string& uri) { (void)uri; return true; }
+  OSTRILON_WEB_VIEW_HOOKS(OSTRILON_DECLARE_WEB_VIEW_HOOK)
 
   // Replaces the installed web-view back-end and platform services for this
   // object (tests, hosts that bring their own); null keeps the current one.

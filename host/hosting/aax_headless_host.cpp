@@ -295,7 +295,6 @@ void AaxHeadlessHost::ProcessBlock(int frames)
   void* const context = mContext.data();
   void* const instances[] = {context};
   mPlugin.Component().ProcessProc()(instances, instances + 1);
-  mLastFrames = frames;
   mInputNode->mIncoming.clear();
 
   mRefusedEvents += mOutputNode->mRefused;

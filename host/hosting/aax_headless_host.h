@@ -77,7 +77,6 @@ public:
   int64_t RefusedEvents() const { return mRefusedEvents; }
   // Every output channel's samples of the last block.
   const std::vector<std::vector<float>>& LastBlockAudio() const { return mOutputAudio; }
-  int LastBlockFrames() const { return mLastFrames; }
 
   AAX_IEffectParameters& Parameters() { return *mParameters; }
   double SampleRate() const { return mOptions.mSampleRate; }
@@ -116,7 +115,6 @@ private:
   std::vector<float*> mScratchPointers;
   int32_t mNumSamples = 0;
   int mUiElapsedMs = 0;
-  int mLastFrames = 0;
 
   std::vector<std::pair<int, double>> mPendingParameters;
   std::vector<AAX_CMidiPacket> mPendingMidi;

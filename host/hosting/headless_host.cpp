@@ -303,7 +303,7 @@ void HeadlessHost::ProcessBlock(int frames)
   data.inputEvents = mInputEvents.Get();
   data.outputEvents = mOutputEvents.Get();
   data.processContext = &context;
-  mLastProcessResult = mProcessor->process(data);
+  mProcessor->process(data);
 
   mParameterChanges->Clear();
   mInputEvents->Clear();

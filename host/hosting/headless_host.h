@@ -117,8 +117,6 @@ public:
   // True when every output channel held only zeros after the last block, and
   // the plug-in said so with the bus's silence flags.
   bool LastBlockSilent() const { return mLastBlockSilent; }
-  // What the plug-in's process call answered last.
-  vst3::tresult LastProcessResult() const { return mLastProcessResult; }
 
   vst3::IComponent& Component() { return *mComponent; }
   vst3::IAudioProcessor& Processor() { return *mProcessor; }
@@ -163,7 +161,6 @@ private:
   std::vector<Edit> mEdits;
   int64_t mRefusedEvents = 0;
   bool mLastBlockSilent = true;
-  vst3::tresult mLastProcessResult = vst3::kResultOk;
 };
 
 } // namespace ostrilon

@@ -765,12 +765,7 @@ void IPlugVST3::ForgetView(IPlugVST3View& view) noexcept
 void IPlugVST3::HandOverHostContext()
 {
   // Without a view there is no host context: the editor keeps nothing.
-  IComponentHandler* handler = mCurrentView ? mComponentHandler.Get() : nullptr;
-  IPlugView* view = mCurrentView;
-  unsigned char context[16];
-  std::memcpy(context, &handler, 8);
-  std::memcpy(context + 8, &view, 8);
-  HandleEditorRequest(kMsgHostContext, 0, sizeof context, context);
+  SendHostContext(mCurrentView ? mComponentHandler.Get() : nullptr, mCurrentView);
 }
 
 tresult IPlugVST3::getMidiControllerAssignment(int32_t busIndex, int16_t channel, CtrlNumber midiControllerNumber,
