@@ -131,7 +131,10 @@ function change(id, value) {
   const q = clamp(quantize(number, m.min, m.step), limits.min, limits.max);
   if (learnLane >= 0 && id < SOLO_START && Math.floor(id / STRIDE) === learnLane) {
     const offset = id % STRIDE;
-    if (offset === P.number || (offset === P.mode && q !== 0)) callPart('cancelLearn');
+    // A Note set by hand ends learning with that Note; leaving Note mode ends
+    // it with the Note as it was.
+    if (offset === P.number) callPart('cancelLearn', q);
+    else if (offset === P.mode && q !== 0) callPart('cancelLearn');
   }
   values[id] = q;
   invalidateFrame(id);
