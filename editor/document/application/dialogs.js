@@ -184,12 +184,24 @@ function cancelLearn(chosenNote) {
   schedule();
 }
 
+// Learning ended by the user's own Cancel or Escape: the Learn button says
+// so by itself, so the prompt under the Note field just goes.
+function cancelLearnByUser() {
+  const lane = learnLane;
+  cancelLearn();
+  const note = typeof panelField === 'function' ? panelField(P.number) : null;
+  if (lane >= 0 && note && note.feedback.dataset.kind === 'learn') {
+    note.feedback.replaceChildren();
+    delete note.feedback.dataset.kind;
+  }
+}
+
 function onLearnClick() {
   const button = byId('midi-learn');
   if (!button || button.disabled || !parametersReady || !selectedLaneInNoteMode()) return;
   finishGesture();
   if (learnLane >= 0) {
-    cancelLearn();
+    cancelLearnByUser();
     return;
   }
   learnLane = selectedLane;
@@ -610,7 +622,7 @@ function setupResizeHandle() {
 function cancelLearnOnEscape(event) {
   if (event.key !== 'Escape' || event.defaultPrevented || openDialog !== null || learnLane < 0) return;
   event.preventDefault();
-  cancelLearn();
+  cancelLearnByUser();
 }
 
 // The key script hands the space bar to the host (its transport) and keeps

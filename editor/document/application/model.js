@@ -22,7 +22,8 @@
 //   fields:    finishGesture(), resetFields() (a new table: wheel state,
 //              invalid marks, feedback, model values shown),
 //              clearFieldErrorForHostValue(id) (a host value for a field of
-//              the selected lane), cancelLearn()
+//              the selected lane), cancelLearn(chosenNote) (the Note set by
+//              hand that ended learning, if that did)
 
 // Model state.
 const values = new Array(TOTAL).fill(0); // plain values by id

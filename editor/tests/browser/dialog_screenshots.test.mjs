@@ -23,7 +23,7 @@ before(async () => {
   await editor.tick(2);
   const presets = join(editor.dataHome, 'VaskorOstrilon', 'Presets');
   mkdirSync(presets, { recursive: true });
-  for (const name of ['Broken Techno', 'Café Shuffle', 'Four on the Floor', 'Polymeter 5 against 7']) {
+  for (const name of ['Broken Techno', 'Café Shuffle', 'Four on the Floor', 'Polymeter 5 against 7 with ghost notes and a long hi-hat tail']) {
     writeFileSync(join(presets, `${name}.json`), '{"params": {"Link group": 0}}');
   }
   // A session with something to see: a few lanes on, each with its own rhythm.

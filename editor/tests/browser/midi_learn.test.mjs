@@ -119,7 +119,7 @@ test('Escape cancels learning unless a field used the key first', async () => {
   assert.equal((await learnButton()).text, 'Learn');
   assert.equal(await help(), cancelled);
   await settled();
-  assert.equal(await shownLearnNote(), cancelled);
+  assert.deepEqual(await notesOnScreen(page), [], 'the prompt went with the user\'s own Escape');
   await playNote(70);
   assert.equal((await editor.param(note)).plain, 64, 'the note is unchanged');
 });
