@@ -82,6 +82,9 @@ TEST(RenderRealtime, MidiInputAndAutomationNeverWaitForTheUiThread)
     }
     Change(*plugin, LaneParam(kSteadyLane, kLaneSeqOn), 1);
     Change(*plugin, LaneParam(kSteadyLane, kLaneChannel), kSteadyChannel);
+    // Custom stored of this lane cannot be switched off: automation that tries
+    // has its correction reported back in the block's output changes.
+    Change(*plugin, kCustomPatternStart + 11, 1);
   }
   HeadlessHost& host = played.Host();
   host.SetPlaying(true);
@@ -104,6 +107,7 @@ TEST(RenderRealtime, MidiInputAndAutomationNeverWaitForTheUiThread)
     host.SendMidi(2, 0xE0, 0, static_cast<uint8_t>(block % 128));
     host.SetParameterPlain(LaneParam(block % 6, kLaneSteps), 9 + block % 8, block % 512);
     host.SetParameterPlain(kTransposeStart + block % 6, block % 12);
+    host.SetParameterPlain(kCustomStoredStart + 11, 0);
     host.ProcessBlock();
   }
   stop.store(true);
