@@ -76,6 +76,34 @@ async function measure(page, cdp, updates, period) {
   };
 }
 
+// Where the main thread's time goes in one more round of `updates`, from a
+// trace of the page (Chromium's timeline events on the renderer's main
+// thread): the time per update of each kind of work, the largest first, and
+// all tasks together. Tracing costs time of its own; the figures show the
+// shares, the rounds above the cost.
+async function traceRound(page, cdp, updates, period) {
+  const events = [];
+  const collect = (chunk) => events.push(...chunk.value);
+  cdp.on('Tracing.dataCollected', collect);
+  const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', { transferMode: 'ReportEvents',
+    traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] } });
+  await page.evaluate(([u, p]) => window.__sendUpdates(u, p), [updates, period]);
+  await cdp.send('Tracing.end');
+  await complete;
+  cdp.off('Tracing.dataCollected', collect);
+  const main = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  const sums = new Map();
+  for (const e of events) {
+    if (!main || e.pid !== main.pid || e.tid !== main.tid || e.ph !== 'X' || !e.dur) continue;
+    sums.set(e.name, (sums.get(e.name) || 0) + e.dur / 1000 / updates.length);
+  }
+  const tasks = sums.get('RunTask') || 0;
+  sums.delete('RunTask');
+  const kinds = [...sums].sort((a, b) => b[1] - a[1]).slice(0, 8);
+  return `all tasks ${tasks.toFixed(3)} ms: ${kinds.map(([name, ms]) => `${name} ${ms.toFixed(3)}`).join(', ')}`;
+}
+
 // The frames are sent in this many rounds (one with --short); the round with
 // the median main-thread time is the figure, so that one round disturbed by
 // the machine does not make it.
@@ -105,6 +133,7 @@ async function bareFrames(count) {
     await measure(page, cdp, changing, 50);
     const changed = await medianRound(() => measure(page, cdp, changing, 50));
     const still = await medianRound(() => measure(page, cdp, unchanging, 50));
+    changed.trace = await traceRound(page, cdp, changing, 50);
     return { changed, still };
   } finally {
     await bare.close();
@@ -174,6 +203,7 @@ try {
   const asUpdates = (frames) => frames.map((f) => [f]);
   await measure(page, cdp, asUpdates(moving), 50);
   const movingFigure = await medianRound(() => measure(page, cdp, asUpdates(moving), 50));
+  movingFigure.trace = await traceRound(page, cdp, asUpdates(moving), 50);
   await measure(page, cdp, asUpdates(idle), 50);
   const idleFigure = await medianRound(() => measure(page, cdp, asUpdates(idle), 50));
   const tableFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => [table]), 50);
@@ -188,6 +218,7 @@ try {
     console.log(`      script ${ms(f.script)}, style ${ms(f.style)}, layout ${ms(f.layout)}, ` +
       `paint and the rest ${ms(Math.max(0, f.task - f.script - f.style - f.layout))}; ` +
       `${f.layouts.toFixed(2)} layouts, ${f.styles.toFixed(2)} style recalculations`);
+    if (f.trace) console.log(`      traced: ${f.trace}`);
   };
   const load = os.loadavg().map((v) => v.toFixed(1)).join(' ');
   console.log(`Editor page in ${browser}, per update (${frameCount} frames of each kind at 20 a second, all 16 lanes ` +
