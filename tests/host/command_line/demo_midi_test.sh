@@ -4,7 +4,7 @@
 # demo_midi_test.sh LINUX_HOST WINDOWS_HOST EMULATOR
 set -euo pipefail
 linux_host=$1 windows_host=$2 emulator=$3
-. "$(dirname "$0")/../../scripts/demo_settings.sh"
+. "$(dirname "$0")/../../../scripts/demo_settings.sh"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
