@@ -166,7 +166,7 @@ function requestLearn(lane) {
 // until the field's next edit or a lane selection.
 function sayLearn(lane, text) {
   setHelpText(text);
-  const note = typeof panelField === 'function' ? panelField(P.number) : null;
+  const note = panelField(P.number);
   if (!note || lane !== selectedLane) return;
   note.feedback.textContent = text;
   note.feedback.dataset.kind = 'learn';
@@ -189,7 +189,7 @@ function cancelLearn(chosenNote) {
 function cancelLearnByUser() {
   const lane = learnLane;
   cancelLearn();
-  const note = typeof panelField === 'function' ? panelField(P.number) : null;
+  const note = panelField(P.number);
   if (lane >= 0 && note && note.feedback.dataset.kind === 'learn') {
     note.feedback.replaceChildren();
     delete note.feedback.dataset.kind;

@@ -13,7 +13,8 @@
 // declare them again (values, meta, frames, parametersReady, selectedLane,
 // selectedStep, learnLane, learnRequest, standalone, scale).
 //
-// Hooks of the other parts, called when they exist:
+// Hooks of the other parts, called by name (every part is always in the
+// document: a renamed hook fails with an error rather than doing nothing):
 //   renders:   renderPatternView(), renderPanel(), renderMidiLearn(),
 //              renderStepTools(lane) (what the frames change in the panel)
 //   messages:  applyPluginInfo(data), applyMidiLearnStatus(data) (false when
@@ -87,29 +88,6 @@ function invalidateFrame(id) {
   if (lane >= 0 && lane < frames.length) frames[lane] = null;
 }
 
-// The parts present, looked up once.
-let parts = null;
-
-function callPart(name, ...args) {
-  if (!parts) parts = {
-    renderPatternView: typeof renderPatternView === 'function' ? renderPatternView : null,
-    renderPanel: typeof renderPanel === 'function' ? renderPanel : null,
-    renderMidiLearn: typeof renderMidiLearn === 'function' ? renderMidiLearn : null,
-    applyPluginInfo: typeof applyPluginInfo === 'function' ? applyPluginInfo : null,
-    applyMidiLearnStatus: typeof applyMidiLearnStatus === 'function' ? applyMidiLearnStatus : null,
-    updatePresetList: typeof updatePresetList === 'function' ? updatePresetList : null,
-    applyPresetOperation: typeof applyPresetOperation === 'function' ? applyPresetOperation : null,
-    finishGesture: typeof finishGesture === 'function' ? finishGesture : null,
-    resetFields: typeof resetFields === 'function' ? resetFields : null,
-    clearFieldErrorForHostValue: typeof clearFieldErrorForHostValue === 'function' ? clearFieldErrorForHostValue : null,
-    cancelLearn: typeof cancelLearn === 'function' ? cancelLearn : null,
-    renderStepTools: typeof renderStepTools === 'function' ? renderStepTools : null,
-    renderPlayingSteps: typeof renderPlayingSteps === 'function' ? renderPlayingSteps : null,
-  };
-  const part = parts[name];
-  return part ? part(...args) : undefined;
-}
-
 // Edits ---------------------------------------------------------------------
 
 function BPCFUI(id) {
@@ -134,8 +112,8 @@ function change(id, value) {
     const offset = id % STRIDE;
     // A Note set by hand ends learning with that Note; leaving Note mode ends
     // it with the Note as it was.
-    if (offset === P.number) callPart('cancelLearn', q);
-    else if (offset === P.mode && q !== 0) callPart('cancelLearn');
+    if (offset === P.number) cancelLearn(q);
+    else if (offset === P.mode && q !== 0) cancelLearn();
   }
   values[id] = q;
   invalidateFrame(id);
@@ -199,22 +177,22 @@ function requestRender() {
     renderRequest = 0;
     if (renderAll) render();
     else if (renderGrid) renderFrames();
-    else callPart('renderPlayingSteps');
+    else renderPlayingSteps();
   });
 }
 
 function render() {
   renderAll = false;
   renderGrid = false;
-  callPart('renderPatternView');
-  callPart('renderPanel');
-  callPart('renderMidiLearn');
+  renderPatternView();
+  renderPanel();
+  renderMidiLearn();
 }
 
 function renderFrames() {
   renderGrid = false;
-  callPart('renderPatternView');
-  callPart('renderStepTools', selectedLane);
+  renderPatternView();
+  renderStepTools(selectedLane);
 }
 
 // The help line of the footer.
@@ -292,9 +270,9 @@ function modelOnParamChange(id, normalized) {
   const m = meta[id];
   if (!m || typeof normalized !== 'number' || !Number.isFinite(normalized)) return;
   values[id] = fromNormalized(m, normalized);
-  if (learnLane >= 0 && id === laneId(learnLane, P.mode) && values[id] !== 0) callPart('cancelLearn');
+  if (learnLane >= 0 && id === laneId(learnLane, P.mode) && values[id] !== 0) cancelLearn();
   invalidateFrame(id);
-  if (isPanelFieldId(id) && laneOf(id) === selectedLane) callPart('clearFieldErrorForHostValue', id);
+  if (isPanelFieldId(id) && laneOf(id) === selectedLane) clearFieldErrorForHostValue(id);
   bridgeOnParamChange(id, normalized);
   schedule();
 }
@@ -330,14 +308,14 @@ function onArbitraryMessage(event) {
   const data = handed && handed.text === detail.value ? handed.data : decodeMessage(detail.value);
   if (!data) return;
   if (detail.tag === -2) {
-    callPart('applyPluginInfo', data);
+    applyPluginInfo(data);
     schedule();
     return;
   }
   switch (data.id) {
     case 'params':
-      callPart('finishGesture');
-      callPart('resetFields');
+      finishGesture();
+      resetFields();
       break;
     case 'sequencer': {
       const lanes = Array.isArray(data.lanes) ? data.lanes : null;
@@ -349,13 +327,13 @@ function onArbitraryMessage(event) {
       return;
     }
     case 'midi-learn':
-      if (callPart('applyMidiLearnStatus', data) === false) return;
+      if (applyMidiLearnStatus(data) === false) return;
       break;
     case 'presets':
-      callPart('updatePresetList', data);
+      updatePresetList(data);
       break;
     case 'preset-operation':
-      callPart('applyPresetOperation', data);
+      applyPresetOperation(data);
       break;
     default:
       return;

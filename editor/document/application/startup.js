@@ -3,43 +3,27 @@
 // registered here, long before the plug-in's first parameter table can
 // arrive; the "ready" request goes out last.
 //
-// Builders of the other parts, called in this order when they exist:
-// buildLinkSelects(), buildPanelFields(), buildLaneRows(), setupLaneTools(),
-// setupResizeHandle(), setupDialogs(), applyTheme(), setupKeyboard(), resize().
+// The other parts' builders are called by name: a part whose builder is
+// renamed or missing stops the start with an error, never leaves part of the
+// page silently unbuilt.
 (function startEditor() {
-  const run = {
-    applyTooltipVisibility: typeof applyTooltipVisibility === 'function' ? applyTooltipVisibility : null,
-    buildLinkSelects: typeof buildLinkSelects === 'function' ? buildLinkSelects : null,
-    buildPanelFields: typeof buildPanelFields === 'function' ? buildPanelFields : null,
-    buildLaneRows: typeof buildLaneRows === 'function' ? buildLaneRows : null,
-    setupLaneTools: typeof setupLaneTools === 'function' ? setupLaneTools : null,
-    setupResizeHandle: typeof setupResizeHandle === 'function' ? setupResizeHandle : null,
-    setupDialogs: typeof setupDialogs === 'function' ? setupDialogs : null,
-    applyTheme: typeof applyTheme === 'function' ? applyTheme : null,
-    setupKeyboard: typeof setupKeyboard === 'function' ? setupKeyboard : null,
-    resize: typeof resize === 'function' ? resize : null,
-  };
-  const step = (name, ...args) => {
-    if (run[name]) run[name](...args);
-  };
-
-  step('applyTooltipVisibility', true);
+  applyTooltipVisibility(true);
   seedPlaceholders();
-  step('buildLinkSelects');
-  step('buildPanelFields');
-  step('buildLaneRows');
-  step('setupLaneTools');
+  buildLinkSelects();
+  buildPanelFields();
+  buildLaneRows();
+  setupLaneTools();
   installPageWrappers();
   window.addEventListener('ArbitraryMessage', onArbitraryMessage);
-  step('setupResizeHandle');
-  step('setupDialogs');
-  step('applyTheme');
-  step('setupKeyboard');
+  setupResizeHandle();
+  setupDialogs();
+  applyTheme();
+  setupKeyboard();
 
   // A test page asks for the model before the document loads.
   if (window.__OSTRILON_TEST__ === true) publishTestAccess();
 
-  step('resize');
+  resize();
   render();
   SAMFUI(8, -1, 'ready');
 })();

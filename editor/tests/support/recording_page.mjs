@@ -38,8 +38,10 @@ export function samfdArguments(message, tag = -1) {
 }
 
 // beforeDocument: a script that runs before the document's own; fakeClock:
-// the page's timers run only when the test advances page.clock.
-export async function openRecordingPage(browser, { throwOnPost = false, beforeDocument = null, fakeClock = false } = {}) {
+// the page's timers run only when the test advances page.clock; url: another
+// document than the built one.
+export async function openRecordingPage(browser,
+  { throwOnPost = false, beforeDocument = null, fakeClock = false, url = null } = {}) {
   const page = await browser.newPage({ viewport: { width: 800, height: 656 } });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
@@ -53,7 +55,7 @@ export async function openRecordingPage(browser, { throwOnPost = false, beforeDo
       if (throwing) throw new Error('the native side refused the message');
     };
   }, throwOnPost);
-  await page.goto(documentUrl());
+  await page.goto(url || documentUrl());
   // From here on the page's time moves only when the test moves it.
   if (fakeClock) await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   return {
