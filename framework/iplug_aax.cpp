@@ -339,6 +339,45 @@ void IPlugAAX::RenderAudio(const AaxRenderContext& context) OSTRILON_NONBLOCKING
   } while (done < frames);
 }
 
+bool IPlugAAX::OpenEditorInGui(AAX_CEffectGUI_IPLUG& gui, void* parent) noexcept
+{
+  if (mEditorGui && mEditorGui != &gui)
+    return false;
+  // The GUI has the editor before it opens: the first opening already asks
+  // the GUI's container for the editor's scaled size.
+  mEditorGui = &gui;
+  try
+  {
+    if (OpenEditor(parent))
+      return true;
+  }
+  catch (...)
+  {
+  }
+  CloseEditorOfGui(gui);
+  return false;
+}
+
+void IPlugAAX::CloseEditorOfGui(AAX_CEffectGUI_IPLUG& gui) noexcept
+{
+  if (mEditorGui != &gui)
+    return;
+  mEditorGui = nullptr;
+  try
+  {
+    CloseEditor();
+  }
+  catch (...)
+  {
+    // The web view is gone whatever failed on the way; the host's view stays usable.
+  }
+}
+
+bool IPlugAAX::ResizeHostView(int width, int height)
+{
+  return mEditorGui && mEditorGui->ResizeView(width, height);
+}
+
 bool IPlugAAX::SetControllerParameter(int id, double normalized) const
 {
   return GetParam(id) && std::isfinite(normalized);
