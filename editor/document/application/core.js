@@ -339,6 +339,12 @@ function fieldCondition(offset, custom, mode) {
         `Select the Euclidean tab to enable ${euclidOnly[offset]}.`,
     };
   }
+  if (custom && offset === P.steps) {
+    return {
+      disabled: false,
+      description: 'Pattern length: the custom steps that play. A shorter pattern lowers Hits with it.',
+    };
+  }
   if (custom && offset === P.rate) {
     return {
       disabled: true,
@@ -379,17 +385,28 @@ function fieldHints(kind, description, disabled) {
   return { tooltip: description + drag + wheel, detail: description + wheel };
 }
 
-// Feedback of a typed value that was limited or quantised (null when the
-// stored value is the typed one within half a step). A Custom lane's Hits
-// field is disabled, so the advice for Steps says where Hits can be lowered.
-function limitNote(offset, typed, stored, step, min, max, custom = false) {
-  if (!(Math.abs(typed - stored) > step / 2)) return null;
-  let steps = '';
-  if (offset === P.steps) {
-    steps = custom ? ' Lower Hits on the Euclidean tab first to shorten the pattern.'
-      : ' Lower Hits first to shorten the pattern.';
+// The range of a limit note, in the unit the field shows its value in.
+function rangeText(offset, min, max) {
+  const signed = (v) => `${v > 0 ? '+' : ''}${v}`;
+  switch (offset) {
+    case P.rate: return `1/${min}–1/${max}`;
+    case P.length:
+    case P.amount: return `${min}–${max} %`;
+    case P.lfo: return `${min.toFixed(1)}–${max.toFixed(1)} Hz`;
+    case P.transpose: return `${signed(min)}–${signed(max)} st`;
+    default: return `${min}–${max}`;
   }
-  return `Set to ${formatFieldValue(offset, stored)}. Range: ${min}–${max}.${steps}`;
+}
+
+// Feedback of a typed value that was limited or quantised (null when the
+// stored value is the typed one within half a step). ownMin is the field's
+// own minimum: Steps is advised to lower Hits only when it was held up by
+// Hits, not at its own limits.
+function limitNote(offset, typed, stored, step, min, max, ownMin = min) {
+  if (!(Math.abs(typed - stored) > step / 2)) return null;
+  const heldByHits = offset === P.steps && typed < min && min > ownMin;
+  return `Set to ${formatFieldValue(offset, stored)}. Range: ${rangeText(offset, min, max)}.` +
+    (heldByHits ? ' Lower Hits first to shorten the pattern.' : '');
 }
 
 // Lanes that play: On set, and either no lane soloed or this one soloed.
@@ -505,13 +522,54 @@ function utf8ByteLength(text) {
   return new TextEncoder().encode(text).length;
 }
 
-// Why a typed preset name cannot be saved, or '' when it can. The length is
-// checked on the UTF-8 bytes the plug-in checks, so that a name the page
-// accepts is never refused for its length.
+// A preset name is counted, limited and described in one measure: the UTF-8
+// bytes the plug-in stores and checks.
+const PRESET_NAME_BYTES_TEXT = 'a plain letter takes 1 byte, an accented letter 2';
+
+// Why a typed preset name cannot be saved, or '' when it can.
 function presetNameProblem(name) {
   if (name.length === 0) return 'Enter a preset name.';
-  if (utf8ByteLength(name) > PRESET_NAME_MAX_BYTES) return 'Preset names must be 64 characters or fewer.';
+  if (utf8ByteLength(name) > PRESET_NAME_MAX_BYTES) {
+    return `Preset names must be 64 bytes or fewer (${PRESET_NAME_BYTES_TEXT}).`;
+  }
   return '';
+}
+
+// The name field after an edit, held to 64 bytes as a length limit holds a
+// field to its characters: of the text the edit inserted (between what it
+// kept of the text before and after), only the whole characters that fit.
+// Returns {value, caret, cut}; cut is true when something was left out.
+function fitPresetName(before, after, maxBytes = PRESET_NAME_MAX_BYTES) {
+  if (utf8ByteLength(after) <= maxBytes) return { value: after, caret: -1, cut: false };
+  const a = Array.from(before);
+  const b = Array.from(after);
+  let head = 0;
+  while (head < a.length && head < b.length && a[head] === b[head]) head++;
+  let tail = 0;
+  while (tail < a.length - head && tail < b.length - head && a[a.length - 1 - tail] === b[b.length - 1 - tail]) tail++;
+  const kept = b.slice(0, head).join('') + b.slice(b.length - tail).join('');
+  let room = maxBytes - utf8ByteLength(kept);
+  let inserted = '';
+  for (const character of b.slice(head, b.length - tail)) {
+    const size = utf8ByteLength(character);
+    if (size > room) break;
+    inserted += character;
+    room -= size;
+  }
+  const start = b.slice(0, head).join('');
+  // Text before that was already too long (it never is, as the field is kept
+  // short) is cut at its end.
+  let value = start + inserted + b.slice(b.length - tail).join('');
+  while (utf8ByteLength(value) > maxBytes) value = Array.from(value).slice(0, -1).join('');
+  return { value, caret: Math.min(value.length, start.length + inserted.length), cut: true };
+}
+
+// What a saved name became, when the plug-in stored it under another name
+// (forbidden characters replaced, trailing dots and blanks removed), or ''.
+function presetRenameText(asked, stored) {
+  if (typeof stored !== 'string' || stored === '' || stored === asked) return '';
+  return `Saved as “${stored}”: a preset name cannot hold " * / : < > ? \\ | or control characters, ` +
+    'and loses dots and blanks at its end.';
 }
 
 // The names of a "presets" message that the list can show, in the order sent.

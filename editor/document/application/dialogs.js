@@ -27,6 +27,10 @@ let tooltipsOn = true;
 let currentPreset = '';
 let loadPending = false;
 let savePending = false;
+// The name sent with the pending save, to tell whether the plug-in kept it.
+let savedName = '';
+// The name field's text after its last edit, which always fits.
+let presetNameBefore = '';
 let presetReplyTimer = null;
 // {x, y, width, height} of the pointer and the window at the press, or null.
 let resizeDrag = null;
@@ -157,12 +161,39 @@ function requestLearn(lane) {
   sendRequest(MSG_MIDI_LEARN, JSON.stringify({ lane, request: learnRequest }));
 }
 
-function cancelLearn() {
+// What MIDI learn waits for and what came of it, said in the help line (for
+// screen readers) and shown as the Note field's note, under the Learn button,
+// until the field's next edit or a lane selection.
+function sayLearn(lane, text) {
+  setHelpText(text);
+  const note = typeof panelField === 'function' ? panelField(P.number) : null;
+  if (!note || lane !== selectedLane) return;
+  note.feedback.textContent = text;
+  note.feedback.dataset.kind = 'learn';
+}
+
+// chosenNote: the Note set by hand that ended learning, if that is what did.
+function cancelLearn(chosenNote) {
   if (learnLane < 0) return;
+  const lane = learnLane;
   learnLane = -1;
   requestLearn(-1);
-  setHelpText(LEARN_CANCELLED_TEXT);
+  sayLearn(lane, Number.isInteger(chosenNote)
+    ? `MIDI Learn cancelled. Lane ${lane + 1} keeps the Note you chose, ${noteName(chosenNote)} (MIDI ${chosenNote}).`
+    : LEARN_CANCELLED_TEXT);
   schedule();
+}
+
+// Learning ended by the user's own Cancel or Escape: the Learn button says
+// so by itself, so the prompt under the Note field just goes.
+function cancelLearnByUser() {
+  const lane = learnLane;
+  cancelLearn();
+  const note = typeof panelField === 'function' ? panelField(P.number) : null;
+  if (lane >= 0 && note && note.feedback.dataset.kind === 'learn') {
+    note.feedback.replaceChildren();
+    delete note.feedback.dataset.kind;
+  }
 }
 
 function onLearnClick() {
@@ -170,12 +201,12 @@ function onLearnClick() {
   if (!button || button.disabled || !parametersReady || !selectedLaneInNoteMode()) return;
   finishGesture();
   if (learnLane >= 0) {
-    cancelLearn();
+    cancelLearnByUser();
     return;
   }
   learnLane = selectedLane;
   requestLearn(selectedLane);
-  setHelpText(learnPrompt(learnLane));
+  sayLearn(learnLane, learnPrompt(learnLane));
   schedule();
 }
 
@@ -185,7 +216,7 @@ function applyMidiLearnStatus(message) {
   if (message.request !== learnRequest) return false;
   if (message.status === 'armed') {
     if (learnLane >= 0 && message.lane === learnLane && message.lane === selectedLane && selectedLaneInNoteMode()) {
-      setHelpText(learnPrompt(learnLane));
+      sayLearn(learnLane, learnPrompt(learnLane));
     }
   } else if (message.status === 'learned') {
     const note = message.note;
@@ -195,12 +226,12 @@ function applyMidiLearnStatus(message) {
       const info = meta[id];
       if (info && info.max > info.min) SPVFD(id, (note - info.min) / (info.max - info.min));
       learnLane = -1;
-      setHelpText(`Lane ${lane + 1}: learned ${noteName(note)} (MIDI ${note}).`);
+      sayLearn(lane, `Lane ${lane + 1}: learned ${noteName(note)} (MIDI ${note}).`);
     }
   } else if (message.status === 'idle') {
-    const wasLearning = learnLane >= 0;
+    const lane = learnLane;
     learnLane = -1;
-    if (wasLearning) setHelpText(LEARN_CANCELLED_TEXT);
+    if (lane >= 0) sayLearn(lane, LEARN_CANCELLED_TEXT);
   }
   return true;
 }
@@ -339,9 +370,24 @@ function openPresetSaveDialog() {
   cancelLearn();
   finishGesture();
   byId('preset-name').value = currentPreset;
+  presetNameBefore = currentPreset;
   updateSaveConfirm();
   setPresetStatus(byId('preset-save-status'), '');
   dialogModal('preset-save-dialog').show();
+}
+
+// Keeps the typed name within the 64 bytes the plug-in stores, as it is
+// typed or pasted, and says so when an edit did not fit whole.
+function limitPresetName(field) {
+  const fitted = fitPresetName(presetNameBefore, field.value);
+  if (fitted.cut) {
+    field.value = fitted.value;
+    field.setSelectionRange(fitted.caret, fitted.caret);
+    setPresetStatus(byId('preset-save-status'), `The name is full: preset names hold 64 bytes (${PRESET_NAME_BYTES_TEXT}).`);
+  } else if (byId('preset-save-status').textContent !== '' && !savePending) {
+    setPresetStatus(byId('preset-save-status'), '');
+  }
+  presetNameBefore = field.value;
 }
 
 function confirmPresetSave() {
@@ -356,6 +402,7 @@ function confirmPresetSave() {
     return;
   }
   savePending = true;
+  savedName = name;
   byId('save-preset-confirm').disabled = true;
   field.disabled = true;
   setCloseControlsDisabled('preset-save-dialog', true);
@@ -397,7 +444,17 @@ function applyPresetOperation(message) {
   } else if (message.action === 'save') {
     if (savePending) stopReplyTimer();
     endPresetSave();
-    if (success) {
+    const renamed = success ? presetRenameText(savedName, message.name) : '';
+    if (renamed) {
+      // Saved, under another name than the one typed: the dialog stays to say
+      // so, with the name as stored.
+      const field = byId('preset-name');
+      field.value = message.name;
+      presetNameBefore = message.name;
+      updateSaveConfirm();
+      setPresetStatus(byId('preset-save-status'), renamed);
+      refocusDialog('preset-save-dialog', ['cancel-preset-save']);
+    } else if (success) {
       dialogModal('preset-save-dialog').hide();
     } else {
       setPresetStatus(byId('preset-save-status'), 'Could not save the preset. Check its name and try again.', 'error');
@@ -422,7 +479,13 @@ function updatePresetList(message) {
     options[0].disabled = true;
   } else {
     const chosen = chosenPresetName(names, currentPreset, previous);
-    for (const name of names) options.push(new Option(name, name, false, name === chosen));
+    for (const name of names) {
+      const option = new Option(name, name, false, name === chosen);
+      // A name too long for the list ends in an ellipsis there; its tooltip
+      // shows it whole.
+      setTooltip(option, name);
+      options.push(option);
+    }
   }
   list.replaceChildren(...options);
   list.disabled = names.length === 0;
@@ -471,7 +534,15 @@ function setupDialogs() {
     byId('save-state').focus();
   });
   const nameField = byId('preset-name');
-  nameField.addEventListener('input', updateSaveConfirm);
+  nameField.addEventListener('input', (event) => {
+    // While an input method composes, its text is not final.
+    if (!event.isComposing) limitPresetName(nameField);
+    updateSaveConfirm();
+  });
+  nameField.addEventListener('compositionend', () => {
+    limitPresetName(nameField);
+    updateSaveConfirm();
+  });
   // Enter in the name field does what the Save button does.
   nameField.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter' || event.isComposing || event.defaultPrevented) return;
@@ -551,9 +622,24 @@ function setupResizeHandle() {
 function cancelLearnOnEscape(event) {
   if (event.key !== 'Escape' || event.defaultPrevented || openDialog !== null || learnLane < 0) return;
   event.preventDefault();
-  cancelLearn();
+  cancelLearnByUser();
+}
+
+// The key script hands the space bar to the host (its transport) and keeps
+// it from the page, so a control that a browser toggles with Space alone
+// (a checkbox such as the tooltips switch) takes Enter instead; buttons,
+// tabs and lane rows answer Enter already.
+function toggleOnEnter(event) {
+  if (event.key !== 'Enter' || event.defaultPrevented || event.isComposing || event.altKey || event.ctrlKey ||
+      event.metaKey) return;
+  const target = event.target;
+  if (!(target instanceof HTMLInputElement) || (target.type !== 'checkbox' && target.type !== 'radio') ||
+      target.disabled) return;
+  event.preventDefault();
+  target.click();
 }
 
 function setupKeyboard() {
   document.addEventListener('keydown', cancelLearnOnEscape);
+  document.addEventListener('keydown', toggleOnEnter);
 }

@@ -22,7 +22,8 @@
 //   fields:    finishGesture(), resetFields() (a new table: wheel state,
 //              invalid marks, feedback, model values shown),
 //              clearFieldErrorForHostValue(id) (a host value for a field of
-//              the selected lane), cancelLearn()
+//              the selected lane), cancelLearn(chosenNote) (the Note set by
+//              hand that ended learning, if that did)
 
 // Model state.
 const values = new Array(TOTAL).fill(0); // plain values by id
@@ -131,7 +132,10 @@ function change(id, value) {
   const q = clamp(quantize(number, m.min, m.step), limits.min, limits.max);
   if (learnLane >= 0 && id < SOLO_START && Math.floor(id / STRIDE) === learnLane) {
     const offset = id % STRIDE;
-    if (offset === P.number || (offset === P.mode && q !== 0)) callPart('cancelLearn');
+    // A Note set by hand ends learning with that Note; leaving Note mode ends
+    // it with the Note as it was.
+    if (offset === P.number) callPart('cancelLearn', q);
+    else if (offset === P.mode && q !== 0) callPart('cancelLearn');
   }
   values[id] = q;
   invalidateFrame(id);

@@ -62,8 +62,8 @@ function addField(offset, label, container, kind) {
   input.id = `param-${offset}`;
   input.setAttribute('aria-describedby', `help-${offset} error-${offset}`);
   const detail = makeElement('span', { id: `help-${offset}`, className: 'sr-only' });
-  // The field's error or limit note, shown under the input while it lasts;
-  // the input is described by it, and the help line repeats it.
+  // The field's error or limit note, shown while it lasts in the notes of its
+  // row (below); the input is described by it, and the help line repeats it.
   const feedback = makeElement('div', { id: `error-${offset}`, className: 'field-feedback' });
   field.append(caption, input);
   if (offset === P.number) {
@@ -74,8 +74,9 @@ function addField(offset, label, container, kind) {
       { 'aria-pressed': 'false', 'aria-describedby': 'control-help' }));
     field.append(wrapper);
   }
-  field.append(detail, feedback);
+  field.append(detail);
   gridElement(container).append(field);
+  (kind === 'button' ? field : fieldNotes(container)).append(feedback);
 
   const id = laneId(0, offset);
   const f = {
@@ -98,6 +99,7 @@ function addField(offset, label, container, kind) {
         return;
       }
       if (input.disabled) return;
+      clearFieldError(f);
       commit(fieldId(f), Number(input.value));
     });
   } else {
@@ -149,6 +151,30 @@ function installTextField(f) {
   input.addEventListener('pointerup', (e) => onFieldPointerUp(e, f));
   input.addEventListener('pointercancel', () => finishGesture());
   input.addEventListener('lostpointercapture', () => finishGesture());
+}
+
+// The notes of a row of fields: a block right under the row, as wide as the
+// panel, that takes the room a note needs and pushes what lies below, so that
+// a note never lies over a control (a note in a narrow column, or one drawn
+// over the rows below, hid the very controls its advice names).
+function fieldNotes(container) {
+  const id = `${container}-notes`;
+  let notes = document.getElementById(id);
+  if (!notes) {
+    notes = makeElement('div', { id, className: 'field-notes' });
+    gridElement(container).after(notes);
+  }
+  return notes;
+}
+
+// A panel too short for every note at once scrolls; the note just shown is
+// brought into its view.
+function revealNote(f) {
+  const panel = document.getElementById('panel');
+  const note = f.feedback.getBoundingClientRect();
+  const box = panel.getBoundingClientRect();
+  const zoom = box.height / panel.offsetHeight || 1;
+  if (note.bottom > box.bottom) panel.scrollTop += (note.bottom - box.bottom) / zoom;
 }
 
 function buildPanelFields() {
@@ -300,6 +326,28 @@ function warningIcon() {
   return svg;
 }
 
+// A Custom lane plays its stored steps; its Hits is only the Euclidean
+// generator's setting, kept for a return to the Euclidean tab. Steps never
+// goes below Hits (the plug-in holds it there), so a shorter custom pattern
+// takes Hits down with it first: what the lane plays changes only by the
+// length asked for, with no detour through the Euclidean tab.
+function makeRoomForCustomSteps(id, value) {
+  if (id >= SOLO_START || offsetOf(id) !== P.steps || !isCustomLane(laneOf(id))) return;
+  const m = meta[id];
+  const number = Number(value);
+  if (!m || !Number.isFinite(number)) return;
+  const steps = clamp(quantize(number, m.min, m.step), m.min, m.max);
+  const hits = laneId(laneOf(id), P.beats);
+  if (steps < values[hits]) commit(hits, steps);
+}
+
+// A discrete edit of a field: one whole gesture (after Hits, in a Custom
+// lane whose Steps shrinks below it).
+function commitField(id, value) {
+  makeRoomForCustomSteps(id, value);
+  commit(id, value);
+}
+
 function commitTypedText(f) {
   const id = fieldId(f);
   if (f.input.disabled) {
@@ -313,26 +361,37 @@ function commitTypedText(f) {
     f.feedback.replaceChildren(warningIcon(), document.createTextNode(`Enter a number from ${min} to ${max}.`));
     f.feedback.dataset.kind = 'error';
     gridElement('input-error').textContent = `${fieldCaption(f)}: enter a number from ${min} to ${max}.`;
+    revealNote(f);
     return;
   }
   clearFieldError(f);
-  if (Math.abs(typed - values[id]) > 1e-9) commit(id, typed);
+  if (Math.abs(typed - values[id]) > 1e-9) commitField(id, typed);
   showFieldValue(f);
-  const note = limitNote(f.offset, typed, values[id], meta[id].step, min, max, isCustomLane(selectedLane));
+  const limits = bounds(id);
+  const note = limitNote(f.offset, typed, values[id], meta[id].step, limits.min, limits.max, meta[id].min);
   if (note) {
     f.feedback.textContent = note;
     f.feedback.dataset.kind = 'limit';
     setHelpText(`${fieldCaption(f)}: ${note}`);
+    revealNote(f);
   }
 }
 
 function stepField(f, direction) {
   const id = fieldId(f);
   clearFieldError(f);
-  const { min, max } = bounds(id);
+  const { min, max } = stepBounds(id);
   const next = Math.min(max, Math.max(min, values[id] + direction * meta[id].step));
-  if (Math.abs(next - values[id]) >= meta[id].step / 2) commit(id, next);
+  if (Math.abs(next - values[id]) >= meta[id].step / 2) commitField(id, next);
   showFieldValue(f);
+}
+
+// The limits of a key or wheel step: a Custom lane's Steps goes down to its
+// own minimum, Hits following it.
+function stepBounds(id) {
+  const limits = bounds(id);
+  if (id < SOLO_START && offsetOf(id) === P.steps && isCustomLane(laneOf(id))) limits.min = meta[id].min;
+  return limits;
 }
 
 function onFieldPointerDown(e, f) {
@@ -342,7 +401,7 @@ function onFieldPointerDown(e, f) {
   if (e.altKey) {
     e.preventDefault();
     clearFieldError(f);
-    commit(id, meta[id].default);
+    commitField(id, meta[id].default);
     showFieldValue(f);
     return;
   }
@@ -418,11 +477,11 @@ function onFieldWheel(e, f) {
   e.preventDefault();
   const direction = wheelAccumulate(f.wheel, { id, deltaY: e.deltaY, deltaMode: e.deltaMode, time: e.timeStamp });
   if (!direction) return;
-  const { min, max } = bounds(id);
+  const { min, max } = stepBounds(id);
   const next = Math.min(max, Math.max(min, values[id] + direction * step));
   if (Math.abs(next - values[id]) < step / 2) return;
   clearFieldError(f);
-  commit(id, next);
+  commitField(id, next);
   showFieldValue(f);
   showFieldHelp(f);
 }

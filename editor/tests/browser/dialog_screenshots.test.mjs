@@ -23,7 +23,7 @@ before(async () => {
   await editor.tick(2);
   const presets = join(editor.dataHome, 'VaskorOstrilon', 'Presets');
   mkdirSync(presets, { recursive: true });
-  for (const name of ['Broken Techno', 'Café Shuffle', 'Four on the Floor', 'Polymeter 5 against 7']) {
+  for (const name of ['Broken Techno', 'Café Shuffle', 'Four on the Floor', 'Polymeter 5 against 7 with ghost notes and a long hi-hat tail']) {
     writeFileSync(join(presets, `${name}.json`), '{"params": {"Link group": 0}}');
   }
   // A session with something to see: a few lanes on, each with its own rhythm.
@@ -111,11 +111,12 @@ test('MIDI learn, held-value notes and each dialog in both themes at zoom 0.6, 1
       await shoot(`preset-open-${tag}`, width, height);
       await page.keyboard.press('Escape');
 
+      // 40 "é" are 80 bytes: the field takes the 32 that fit and says why.
       await page.click('#save-state');
       await page.locator('#preset-name').fill('é'.repeat(40));
-      await page.click('#save-preset-confirm');
       assert.ok(await shown('#preset-save-dialog'));
-      await shoot(`preset-save-refused-${tag}`, width, height);
+      assert.match(await page.locator('#preset-save-status').textContent(), /^The name is full/);
+      await shoot(`preset-save-full-${tag}`, width, height);
       await page.keyboard.press('Escape');
 
       await page.click('#about');

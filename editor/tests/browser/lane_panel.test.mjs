@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { screenshotFolder } from './harness/paths.mjs';
 import {
   ACCENT_LOW, CUSTOM, MASK_LOW, OFFSET, STORED, balancedEdits, gestureIds, hostSet, laneId, nextFrame,
-  openLaneEditor, plainValues,
+  notesOnScreen, openLaneEditor, plainValues,
 } from './lane_session.mjs';
 
 let editor;
@@ -52,10 +52,10 @@ test('typed values are read with their units, held inside the limits and reporte
     ['50 %', OFFSET.amount, [[id(OFFSET.amount), 0]], 50, null, '', ''],
     ['2.5hz', OFFSET.lfo, [[id(OFFSET.lfo), 10]], 2.5, null, '', ''],
     ['12.34', OFFSET.lfo, [[id(OFFSET.lfo), 10]], 12.3, null, '', ''],
-    ['30', OFFSET.lfo, [[id(OFFSET.lfo), 10]], 20, 'limit', 'Set to 20.0 Hz. Range: 0.5–20.', ''],
+    ['30', OFFSET.lfo, [[id(OFFSET.lfo), 10]], 20, 'limit', 'Set to 20.0 Hz. Range: 0.5–20.0 Hz.', ''],
     ['+3st', OFFSET.transpose, [[id(OFFSET.mode), 1], [id(OFFSET.transpose), 0]], 3, null, '', ''],
-    ['40', OFFSET.steps, [[id(OFFSET.steps), 24], [id(OFFSET.beats), 20]], 32, 'limit',
-      'Set to 32. Range: 20–32. Lower Hits first to shorten the pattern.', ''],
+    // Above 32 Hits has nothing to do with it; below Hits it has.
+    ['40', OFFSET.steps, [[id(OFFSET.steps), 24], [id(OFFSET.beats), 20]], 32, 'limit', 'Set to 32. Range: 20–32.', ''],
     ['10', OFFSET.steps, [[id(OFFSET.steps), 24], [id(OFFSET.beats), 20]], 20, 'limit',
       'Set to 20. Range: 20–32. Lower Hits first to shorten the pattern.', ''],
     ['1e1', OFFSET.value, [[id(OFFSET.value), 100]], 100, 'error', 'Enter a number from 1 to 127.',
@@ -97,19 +97,6 @@ test('typed values are read with their units, held inside the limits and reporte
   });
 });
 
-// Where a field's note is drawn, and whether a person can see it.
-const noteLayout = (offset) => page.evaluate((o) => {
-  const box = (element) => element.getBoundingClientRect().toJSON();
-  const note = document.getElementById(`error-${o}`);
-  const style = getComputedStyle(note);
-  return {
-    text: note.textContent, kind: note.getAttribute('data-kind'), shown: style.display !== 'none' &&
-      style.visibility === 'visible' && style.clip !== 'rect(0px, 0px, 0px, 0px)' && Number(style.opacity) === 1,
-    note: box(note), input: box(document.getElementById(`param-${o}`)), panel: box(document.getElementById('panel')),
-    describedBy: document.getElementById(`param-${o}`).getAttribute('aria-describedby').split(' '),
-  };
-}, offset);
-
 async function typeInto(offset, text) {
   await page.fill(`#param-${offset}`, text);
   await page.press(`#param-${offset}`, 'Enter');
@@ -117,57 +104,137 @@ async function typeInto(offset, text) {
   await nextFrame(page);
 }
 
-test('a held value is explained by a note that shows under its field until the field is edited again', async (t) => {
+async function useTheme(dark) {
+  await page.evaluate((d) => {
+    SAMFUI(999, -1, JSON.stringify({ dark: d, tooltips: true }));
+    SAMFUI(8, -1, 'ready');
+  }, dark);
+  await editor.tick();
+  await nextFrame(page);
+}
+
+test('a held value is explained by a note under its field that covers no control, at every scale in both themes', async (t) => {
   const lane = 6;
   const id = (offset) => laneId(lane, offset);
-  await hostSet(editor, [[id(OFFSET.beats), 16], [id(OFFSET.steps), 16], [id(OFFSET.length), 50], [id(OFFSET.lfo), 10]]);
-  await selectLane(lane);
+  // Steps before Hits: Steps never goes below Hits in the plug-in.
+  const euclidean = [[CUSTOM + lane, 0], [id(OFFSET.steps), 16], [id(OFFSET.beats), 16], [id(OFFSET.mode), 0]];
   const cases = [
-    // [field, caption, typed, stored, note]
-    [OFFSET.steps, 'Steps', '8', 16, 'Set to 16. Range: 16–32. Lower Hits first to shorten the pattern.'],
-    [OFFSET.length, 'Length', '400', 100, 'Set to 100 %. Range: 10–100.'],
-    [OFFSET.lfo, 'LFO rate', '30', 20, 'Set to 20.0 Hz. Range: 0.5–20.'],
+    // [what, set-up, field, typed, note]
+    ['Steps held by Hits', euclidean, OFFSET.steps, '8',
+      'Set to 16. Range: 16–32. Lower Hits first to shorten the pattern.'],
+    ['Hits held by Steps', euclidean, OFFSET.beats, '40', 'Set to 16. Range: 1–16.'],
+    ['Channel', euclidean, OFFSET.channel, '20', 'Set to 16. Range: 1–16.'],
+    ['Length', euclidean, OFFSET.length, '400', 'Set to 100 %. Range: 10–100 %.'],
+    ['LFO rate', euclidean, OFFSET.lfo, '30', 'Set to 20.0 Hz. Range: 0.5–20.0 Hz.'],
+    ['LFO Max', euclidean, OFFSET.lfoMax, '200', 'Set to 127. Range: 0–127.'],
+    ['Steps in a Custom lane', [[STORED + lane, 1], [CUSTOM + lane, 1]], OFFSET.steps, '1', 'Set to 2. Range: 2–32.'],
+    ['a word in Velocity', euclidean, OFFSET.value, 'loud', 'Enter a number from 1 to 127.'],
   ];
-  for (const [offset, caption, typed, stored, text] of cases) {
-    await t.test(`${caption} ${typed}`, async () => {
-      await typeInto(offset, typed);
-      near(await plain(id(offset)), stored, caption);
-      const layout = await noteLayout(offset);
-      assert.equal(layout.text, text);
-      assert.equal(layout.kind, 'limit');
-      assert.ok(layout.shown, 'the note is drawn');
-      assert.ok(layout.note.width >= 150 && layout.note.height >= 20, `a readable box: ${JSON.stringify(layout.note)}`);
-      const { note, input, panel } = layout;
-      assert.ok(note.top >= input.bottom - 0.5 || note.bottom <= input.top + 0.5, 'beside the input, not over it');
-      assert.ok(note.left >= panel.left && note.right <= panel.right && note.top >= panel.top &&
-        note.bottom <= panel.bottom, 'inside the panel');
-      if (offset !== OFFSET.lfo) assert.ok(note.top >= input.bottom - 0.5, 'under its field');
-      assert.ok(layout.describedBy.includes(`error-${offset}`), 'the input is described by the note');
-      assert.equal(await page.textContent('#control-help'), `${caption}: ${text}`, 'the help line repeats it');
-    });
+  for (const [theme, dark] of [['dark', 2], ['light', 1]]) {
+    await useTheme(dark);
+    for (const [width, height, scale] of [[480, 394, 0.6], [800, 656, 1], [1200, 984, 1.5]]) {
+      await editor.hostResize(width, height);
+      await page.waitForFunction((s) => document.body.style.getPropertyValue('--ui-scale') === s, String(scale));
+      for (const [what, setup, offset, typed, text] of cases) {
+        await t.test(`${what}, ${theme} at ${scale}`, async () => {
+          await hostSet(editor, setup);
+          await selectLane(lane + 1);
+          await selectLane(lane);
+          await typeInto(offset, typed);
+          const notes = await notesOnScreen(page);
+          assert.deepEqual(notes.map((n) => [n.id, n.text]), [[`error-${offset}`, text]]);
+          const [note] = notes;
+          assert.ok(note.drawn && note.readable, `the note is drawn to be read: ${JSON.stringify(note)}`);
+          assert.ok(note.whole, 'the note lies whole in the panel\'s visible part');
+          assert.ok(note.under, 'the note lies under its field');
+          assert.deepEqual(note.covers, [], 'the note covers no control');
+        });
+      }
+    }
   }
+  await editor.hostResize(800, 656);
+  await page.waitForFunction(() => document.body.style.getPropertyValue('--ui-scale') === '1');
+  await useTheme(2);
 
-  await t.test('the note stays while another field is edited and goes with the field\'s next edit', async () => {
+  await t.test('three notes at once all show, and none covers a control', async () => {
+    await hostSet(editor, euclidean);
+    await selectLane(lane + 1);
+    await selectLane(lane);
     await typeInto(OFFSET.steps, '8');
-    await typeInto(OFFSET.beats, '4');
-    assert.ok((await noteLayout(OFFSET.steps)).shown, 'still there after Hits was lowered');
-    await typeInto(OFFSET.steps, '8');
-    assert.equal(await plain(id(OFFSET.steps)), 8);
-    const layout = await noteLayout(OFFSET.steps);
-    assert.deepEqual([layout.text, layout.shown], ['', false]);
+    await typeInto(OFFSET.lfo, '30');
+    await typeInto(OFFSET.value, 'loud');
+    const notes = await notesOnScreen(page);
+    assert.deepEqual(notes.map((n) => n.id).sort(), ['error-0', 'error-7', 'error-9']);
+    for (const note of notes) {
+      assert.ok(note.drawn && note.whole && note.under, JSON.stringify(note));
+      assert.deepEqual(note.covers, [], `${note.id} covers no control`);
+    }
   });
 
-  await t.test('in a Custom lane the note says where Hits can be lowered', async () => {
-    await hostSet(editor, [[id(OFFSET.steps), 16], [id(OFFSET.beats), 16], [STORED + lane, 1], [CUSTOM + lane, 1]]);
-    await nextFrame(page);
-    assert.equal(await page.isDisabled(`#param-${OFFSET.beats}`), true);
-    await typeInto(OFFSET.steps, '8');
-    assert.equal(await plain(id(OFFSET.steps)), 16);
-    const layout = await noteLayout(OFFSET.steps);
-    assert.equal(layout.text, 'Set to 16. Range: 16–32. Lower Hits on the Euclidean tab first to shorten the pattern.');
-    assert.ok(layout.shown);
+  await t.test('the note stays while another field is edited and goes with the field\'s next edit', async () => {
+    await hostSet(editor, euclidean);
     await selectLane(lane + 1);
-    assert.equal((await noteLayout(OFFSET.steps)).shown, false, 'selecting a lane clears the note');
+    await selectLane(lane);
+    await typeInto(OFFSET.steps, '8');
+    await typeInto(OFFSET.beats, '4');
+    assert.deepEqual((await notesOnScreen(page)).map((n) => n.id), ['error-0'], 'still there after Hits was lowered');
+    await typeInto(OFFSET.steps, '8');
+    assert.equal(await plain(id(OFFSET.steps)), 8);
+    assert.deepEqual(await notesOnScreen(page), []);
+  });
+});
+
+test('a Custom lane\'s pattern gets shorter than its Hits without leaving Custom: Hits goes down first', async (t) => {
+  const lane = 9;
+  const id = (offset) => laneId(lane, offset);
+  // Steps before Hits: Steps never goes below Hits in the plug-in.
+  const custom = [[id(OFFSET.steps), 16], [id(OFFSET.beats), 16], [MASK_LOW + lane, 0b1001], [STORED + lane, 1],
+    [CUSTOM + lane, 1]];
+  const cases = [
+    // [how, input, Steps and Hits after]
+    ['typed', async () => typeInto(OFFSET.steps, '8'), 8],
+    ['the Down key', async () => {
+      await page.focus(`#param-${OFFSET.steps}`);
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Escape');
+      await editor.settle();
+    }, 15],
+    ['the wheel', async () => {
+      const { x, y } = await center(`#param-${OFFSET.steps}`);
+      await page.mouse.move(x, y);
+      await page.mouse.wheel(0, 100);
+      await editor.settle();
+    }, 15],
+  ];
+  for (const [how, input, expected] of cases) {
+    await t.test(how, async () => {
+      await hostSet(editor, custom);
+      await selectLane(lane);
+      editor.clearRecords();
+      await input();
+      await nextFrame(page);
+      assert.deepEqual(gestureIds(editor), [id(OFFSET.beats), id(OFFSET.steps)], 'Hits, then Steps');
+      assert.deepEqual(await plainValues(editor, [id(OFFSET.steps), id(OFFSET.beats), CUSTOM + lane, MASK_LOW + lane]),
+        { [id(OFFSET.steps)]: expected, [id(OFFSET.beats)]: expected, [CUSTOM + lane]: 1, [MASK_LOW + lane]: 0b1001 },
+        'the lane stays Custom with its steps');
+      assert.equal(await page.textContent(`#error-${OFFSET.steps}`), '', 'nothing was held');
+      assert.equal(await page.getAttribute(`#tab-custom`, 'aria-selected'), 'true');
+    });
+  }
+  await t.test('the field says so', async () => {
+    assert.equal(await page.textContent(`#help-${OFFSET.steps}`),
+      'Pattern length: the custom steps that play. A shorter pattern lowers Hits with it. Wheel up/down to step.');
+  });
+  await t.test('in a Euclidean lane Hits is left alone and Steps is held at it', async () => {
+    await hostSet(editor, [[CUSTOM + lane, 0], [id(OFFSET.steps), 16], [id(OFFSET.beats), 16]]);
+    await nextFrame(page);
+    editor.clearRecords();
+    await typeInto(OFFSET.steps, '8');
+    assert.deepEqual(gestureIds(editor), [id(OFFSET.steps)]);
+    assert.deepEqual(await plainValues(editor, [id(OFFSET.steps), id(OFFSET.beats)]),
+      { [id(OFFSET.steps)]: 16, [id(OFFSET.beats)]: 16 });
+    assert.equal(await page.textContent(`#error-${OFFSET.steps}`),
+      'Set to 16. Range: 16–32. Lower Hits first to shorten the pattern.');
   });
 });
 

@@ -75,3 +75,43 @@ export function gestureIds(editor) {
 export async function nextFrame(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
+
+// Where the notes are drawn, and what they would hide: each note shown, its
+// box, whether it lies whole in the panel's visible part, under its field,
+// and every control (inputs, selects, buttons, tabs, captions, legends) that
+// it overlaps where both are on screen.
+export const notesOnScreen = (page) => page.evaluate(() => {
+  const panel = document.getElementById('panel');
+  const zoom = panel.getBoundingClientRect().width / panel.offsetWidth;
+  const p = panel.getBoundingClientRect();
+  const border = 3 * zoom;
+  const view = { left: p.left + border, top: p.top + border, right: p.right - border, bottom: p.bottom - border };
+  const clip = (r, c) => ({ left: Math.max(r.left, c.left), top: Math.max(r.top, c.top),
+    right: Math.min(r.right, c.right), bottom: Math.min(r.bottom, c.bottom) });
+  const area = (r) => Math.max(0, r.right - r.left) * Math.max(0, r.bottom - r.top);
+  const onScreen = (el) => {
+    const r = el.getBoundingClientRect();
+    return panel.contains(el) ? clip(r, view) : r;
+  };
+  const controls = [...document.querySelectorAll('#viewport button, #viewport input:not([type=hidden]), ' +
+    '#viewport select, #viewport .field > label, #viewport legend, #resize')]
+    .filter((el) => el.getClientRects().length > 0 && !el.closest('.sr-only, [hidden]') && !el.matches('.sr-only') &&
+      area(onScreen(el)) > 0);
+  return [...document.querySelectorAll('.field-feedback')].filter((n) => n.textContent !== '').map((note) => {
+    const r = note.getBoundingClientRect();
+    const input = document.querySelector(`[aria-describedby~="${note.id}"]`).getBoundingClientRect();
+    const style = getComputedStyle(note);
+    return {
+      id: note.id,
+      text: note.textContent,
+      kind: note.getAttribute('data-kind'),
+      drawn: style.display !== 'none' && style.visibility === 'visible' && Number(style.opacity) === 1 &&
+        !note.closest('.sr-only'),
+      whole: area(clip(r, view)) >= area(r) - 1 && area(r) > 0,
+      readable: r.width / zoom >= 150 && r.height / zoom >= 20,
+      under: r.top >= input.bottom - 0.5,
+      covers: controls.filter((el) => area(clip(onScreen(el), r)) > 0.5)
+        .map((el) => el.id || `${el.tagName.toLowerCase()} "${el.textContent.trim()}"`),
+    };
+  });
+});

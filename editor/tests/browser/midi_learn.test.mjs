@@ -5,6 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEditor } from './harness/editor_relay.mjs';
+import { notesOnScreen } from './lane_session.mjs';
 import { loadCore } from '../support/core_module.mjs';
 
 const { laneId, P } = loadCore();
@@ -25,6 +26,17 @@ const learnRequests = () => editor.pageMessages
   .map((m) => JSON.parse(Buffer.from(m.data, 'base64').toString('utf8')));
 const lastLearnRequest = () => learnRequests().at(-1);
 const help = () => page.locator('#control-help').textContent();
+// What a sighted user reads of MIDI learn: the note under the Note field, with
+// what it would hide.
+async function shownLearnNote() {
+  const notes = await notesOnScreen(page);
+  assert.equal(notes.length, 1, `one note: ${JSON.stringify(notes)}`);
+  const [note] = notes;
+  assert.equal(note.id, 'error-6');
+  assert.ok(note.drawn && note.whole && note.readable, `drawn to be read: ${JSON.stringify(note)}`);
+  assert.deepEqual(note.covers, [], 'it covers no control');
+  return note.text;
+}
 const learnButton = () => page.evaluate(() => {
   const button = document.getElementById('midi-learn');
   return {
@@ -67,12 +79,15 @@ test('a note played while learning becomes the lane\'s Note in the plug-in and i
     text: 'Cancel', pressed: 'true', label: 'Cancel MIDI Learn for lane 1', disabled: false, rows: [0],
   });
   assert.equal(await help(), prompt(1));
+  assert.equal(await shownLearnNote(), prompt(1), 'the prompt is on screen, not only for screen readers');
 
   const sentBefore = editor.pageMessages.length;
   await playNote(64);
   assert.equal((await editor.param(note)).plain, 64);
   assert.equal(await page.locator('#param-6').inputValue(), '64');
   assert.equal(await help(), 'Lane 1: learned E 3 (MIDI 64).');
+  await settled();
+  assert.equal(await shownLearnNote(), 'Lane 1: learned E 3 (MIDI 64).', 'so is what it learned');
   assert.deepEqual(await learnButton(), {
     text: 'Learn', pressed: 'false', label: 'Learn Note from MIDI for lane 1', disabled: false, rows: [],
   });
@@ -103,6 +118,8 @@ test('Escape cancels learning unless a field used the key first', async () => {
   await editor.tick();
   assert.equal((await learnButton()).text, 'Learn');
   assert.equal(await help(), cancelled);
+  await settled();
+  assert.deepEqual(await notesOnScreen(page), [], 'the prompt went with the user\'s own Escape');
   await playNote(70);
   assert.equal((await editor.param(note)).plain, 64, 'the note is unchanged');
 });
@@ -223,6 +240,11 @@ test('a Note chosen while learning cancels it, so a note played later does not r
   await settled();
   assert.equal((await editor.param(note)).plain, 68);
   assert.equal((await learnButton()).text, 'Learn');
+  // The note did change: the page says which one the lane keeps, not that it
+  // is unchanged.
+  const kept = 'MIDI Learn cancelled. Lane 1 keeps the Note you chose, G# 3 (MIDI 68).';
+  assert.equal(await help(), kept);
+  assert.equal(await shownLearnNote(), kept);
 
   await playNote(40);
   assert.equal((await editor.param(note)).plain, 68, 'the played note did not replace the choice');

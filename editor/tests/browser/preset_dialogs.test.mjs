@@ -5,7 +5,7 @@
 // request the plug-in never answers leave the dialog usable.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startEditor } from './harness/editor_relay.mjs';
 import { loadCore } from '../support/core_module.mjs';
@@ -85,7 +85,7 @@ test('a preset saved in the dialog is a file on disk and opens back into the plu
   assert.equal(await page.locator('#param-0').inputValue(), '16');
 });
 
-test('names outside ASCII are saved and listed back exactly; a name over 64 UTF-8 bytes is refused in the page', async () => {
+test('names outside ASCII are saved and listed back exactly; the name field holds 64 UTF-8 bytes and says so', async () => {
   for (const name of ['Café', 'Bass €']) {
     await saveInDialog(name);
     assert.equal(await isOpen('preset-save-dialog'), false, `${name} saved`);
@@ -105,19 +105,29 @@ test('names outside ASCII are saved and listed back exactly; a name over 64 UTF-
   assert.equal(await isOpen('preset-load-dialog'), false, 'a name taken from the list opens');
   assert.equal(requests(10).at(-1), 'Café');
 
-  const sent = requests(11).length;
-  const long = 'é'.repeat(40); // 40 characters, 80 bytes
+  // The field counts what the plug-in counts: 40 "é" are 80 bytes, so 32 of
+  // them fill it, typed or pasted, and no more go in.
+  const bytesText = 'a plain letter takes 1 byte, an accented letter 2';
+  assert.equal(await page.getAttribute('.tooltip-wrapper:has(#preset-name)', 'title'),
+    `Enter a preset name of up to 64 bytes: ${bytesText}.`);
+  const full = { text: `The name is full: preset names hold 64 bytes (${bytesText}).`, kind: null };
   await page.click('#save-state');
-  await page.locator('#preset-name').fill(long);
+  await page.locator('#preset-name').fill('');
+  await page.locator('#preset-name').pressSequentially('é'.repeat(33));
+  assert.equal(await page.locator('#preset-name').inputValue(), 'é'.repeat(32), 'typed: the 33rd does not go in');
+  assert.deepEqual(await status('preset-save-status'), full);
+  await page.locator('#preset-name').fill('é'.repeat(40));
+  assert.equal(await page.locator('#preset-name').inputValue(), 'é'.repeat(32), 'pasted: cut to what fits');
+  assert.deepEqual(await status('preset-save-status'), full);
+  await page.keyboard.press('Backspace');
+  assert.equal((await status('preset-save-status')).text, '', 'a shorter name clears the word');
+  await page.keyboard.type('é');
   await page.click('#save-preset-confirm');
-  assert.deepEqual(await status('preset-save-status'),
-    { text: 'Preset names must be 64 characters or fewer.', kind: 'error' });
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'preset-name');
-  assert.equal(requests(11).length, sent, 'nothing was sent');
-  assert.equal(await page.locator('#save-preset-confirm').isEnabled(), true);
-  await page.keyboard.press('Escape');
-  assert.equal(await isOpen('preset-save-dialog'), false);
-  assert.equal((await status('preset-save-status')).text, '', 'closing clears the status');
+  await editor.tick(2);
+  assert.equal(await isOpen('preset-save-dialog'), false, 'what the field holds is saved');
+  assert.equal(requests(11).at(-1), 'é'.repeat(32));
+  // Gone again, so that the list of the tests below is as they expect.
+  rmSync(join(presetsFolder(), `${'é'.repeat(32)}.json`));
 });
 
 test('a name the plug-in refuses and a preset file it cannot read answer in the dialog, which stays usable', async () => {
@@ -246,6 +256,37 @@ test('a list of 500 presets is shown whole, in the plug-in\'s order', async () =
   assert.equal(await isOpen('preset-load-dialog'), false);
   await editor.tick();
   assert.equal(await text('#preset-current'), 'Kit 499');
+});
+
+test('a name the plug-in stores differently is said so when it is saved', async () => {
+  await saveInDialog('Kick/Snare: 1');
+  assert.ok(await isOpen('preset-save-dialog'), 'the dialog stays to say what happened');
+  assert.deepEqual(await status('preset-save-status'), {
+    text: 'Saved as “Kick_Snare_ 1”: a preset name cannot hold " * / : < > ? \\ | or control characters, ' +
+      'and loses dots and blanks at its end.', kind: null,
+  });
+  assert.equal(await page.locator('#preset-name').inputValue(), 'Kick_Snare_ 1');
+  assert.ok(existsSync(join(presetsFolder(), 'Kick_Snare_ 1.json')));
+  assert.equal(await text('#preset-current'), 'Kick_Snare_ 1');
+  await page.keyboard.press('Escape');
+  assert.equal(await isOpen('preset-save-dialog'), false, 'the save is done: the dialog closes as usual');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'save-state');
+});
+
+test('a long name in the Open list ends in an ellipsis and shows whole in its tooltip', async () => {
+  const long = 'Polymeter 5 against 7 with ghost notes and a long hi-hat tail';
+  writeFileSync(join(presetsFolder(), `${long}.json`), '{"params": {"Link group": 0}}');
+  await page.click('#open-state');
+  await editor.tick();
+  const option = await page.evaluate((name) => {
+    const element = [...document.querySelectorAll('#preset-list option')].find((o) => o.value === name);
+    const style = getComputedStyle(element);
+    return { title: element.title, textOverflow: style.textOverflow, whiteSpace: style.whiteSpace,
+      cut: element.scrollWidth > element.clientWidth };
+  }, long);
+  assert.deepEqual(option, { title: long, textOverflow: 'ellipsis', whiteSpace: 'nowrap', cut: true });
+  await page.keyboard.press('Escape');
+  assert.equal(await isOpen('preset-load-dialog'), false);
 });
 
 test('while waiting for the plug-in a dialog cannot be closed; without an answer it unlocks after 5 s', async () => {

@@ -3,7 +3,10 @@
 // messages arrive (reading the window's size with the markup in the page
 // would lay the whole editor out once more than its first frame does).
 // Chromium's layout trace events carry the script's stack when a script forced
-// them; the one allowed is the head's, before the body exists.
+// them; the one allowed is the head's, before the body exists. The trace is the
+// whole browser's, so only the editor page's own frame counts: the browser's
+// own pages (its user interface is web pages too) lay themselves out whenever
+// they like, and on a busy machine some of that falls inside the trace.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEditor } from './harness/editor_relay.mjs';
@@ -25,7 +28,13 @@ before(async () => {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await cdp.send('Tracing.end');
   await complete;
-  layouts = events.filter((e) => e.name === 'Layout' && e.ph === 'X').map((e) => ({
+  const pageSession = await editor.context.newCDPSession(page);
+  const { frameTree } = await pageSession.send('Page.getFrameTree');
+  await pageSession.detach();
+  const editorFrame = frameTree.frame.id;
+  const all = events.filter((e) => e.name === 'Layout' && e.ph === 'X');
+  assert.ok(all.some((e) => e.args.beginData.frame === editorFrame), 'the trace names the editor\'s frame');
+  layouts = all.filter((e) => e.args.beginData.frame === editorFrame).map((e) => ({
     objects: e.args.beginData.totalObjects,
     stack: (e.args.beginData.stackTrace || []).map((frame) => frame.functionName || '(top level)'),
   }));

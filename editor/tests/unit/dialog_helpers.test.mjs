@@ -16,7 +16,7 @@ test('learn request ids run from 1 to 2147483647 and then start again at 1', () 
 
 test('a typed preset name is refused on the bytes the plug-in counts', () => {
   const problem = core('presetNameProblem');
-  const tooLong = 'Preset names must be 64 characters or fewer.';
+  const tooLong = 'Preset names must be 64 bytes or fewer (a plain letter takes 1 byte, an accented letter 2).';
   const cases = [
     ['', 'Enter a preset name.'],
     ['Café', ''],
@@ -29,6 +29,32 @@ test('a typed preset name is refused on the bytes the plug-in counts', () => {
     ['a'.repeat(62) + 'é', ''], // 64 bytes
   ];
   for (const [name, expected] of cases) assert.equal(problem(name), expected, JSON.stringify(name));
+});
+
+test('the name field keeps to 64 bytes, keeping whole characters of what was typed or pasted', () => {
+  const fit = core('fitPresetName');
+  const cases = [
+    // [before, after the edit, value kept, caret, cut]
+    ['', 'é'.repeat(40), 'é'.repeat(32), 32, true], // pasted: 80 bytes, 64 kept
+    ['é'.repeat(32), 'é'.repeat(33), 'é'.repeat(32), 32, true], // the 33rd typed
+    ['a'.repeat(63), 'a'.repeat(63) + 'é', 'a'.repeat(63), 63, true], // 2 bytes, 1 left
+    ['a'.repeat(62), 'a'.repeat(62) + 'é', 'a'.repeat(62) + 'é', -1, false],
+    ['ab', `a${'€'.repeat(30)}b`, `a${'€'.repeat(20)}b`, 21, true], // inserted in the middle, the end kept
+    ['a'.repeat(60), `${'a'.repeat(60)}😀😀`, `${'a'.repeat(60)}😀`, 62, true], // a surrogate pair stays whole
+    ['Groove', 'Groove 2', 'Groove 2', -1, false],
+  ];
+  for (const [before, after, value, caret, cut] of cases) {
+    assert.deepEqual({ ...fit(before, after) }, { value, caret, cut }, JSON.stringify(after));
+  }
+});
+
+test('a preset stored under another name than the one typed is said so', () => {
+  const renamed = core('presetRenameText');
+  assert.equal(renamed('a/b', 'a_b'), 'Saved as “a_b”: a preset name cannot hold " * / : < > ? \\ | or control ' +
+    'characters, and loses dots and blanks at its end.');
+  for (const [asked, stored] of [['Groove', 'Groove'], ['Groove', undefined], ['Groove', ''], ['Café', 'Café']]) {
+    assert.equal(renamed(asked, stored), '', `${asked} kept as ${stored}`);
+  }
 });
 
 test('the preset list shows texts of 1 to 64 bytes in the order sent, and keeps a sensible choice', () => {

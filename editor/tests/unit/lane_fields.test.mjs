@@ -82,16 +82,32 @@ test('hints name drag and wheel only on enabled fields that have them', () => {
   assert.deepEqual({ ...fieldHints('button', 'D.', false) }, { tooltip: 'D.', detail: 'D.' });
 });
 
-test('a limited or quantised typed value gets a limit note', () => {
-  assert.equal(limitNote(STEPS, 40, 32, 1, 20, 32), 'Set to 32. Range: 20–32. Lower Hits first to shorten the pattern.');
-  assert.equal(limitNote(STEPS, 10, 20, 1, 20, 32), 'Set to 20. Range: 20–32. Lower Hits first to shorten the pattern.');
-  assert.equal(limitNote(LFO, 30, 20, 0.1, 0.5, 20), 'Set to 20.0 Hz. Range: 0.5–20.');
-  assert.equal(limitNote(LFO, 12.34, 12.3, 0.1, 0.5, 20), null);
-  assert.equal(limitNote(VALUE, 100, 100, 1, 1, 127), null);
-  // In a Custom lane Hits is disabled: the advice says where to lower it.
-  assert.equal(limitNote(STEPS, 8, 16, 1, 16, 32, true),
-    'Set to 16. Range: 16–32. Lower Hits on the Euclidean tab first to shorten the pattern.');
-  assert.equal(limitNote(LFO, 30, 20, 0.1, 0.5, 20, true), 'Set to 20.0 Hz. Range: 0.5–20.');
+test('a limit note gives the range in the field\'s unit and advises on Hits only where Hits held Steps', () => {
+  const cases = [
+    // [offset, typed, stored, step, min, max, own min, note]
+    [STEPS, 10, 20, 1, 20, 32, 2, 'Set to 20. Range: 20–32. Lower Hits first to shorten the pattern.'],
+    // Above 32, or below the field's own minimum, Hits has nothing to do with it.
+    [STEPS, 40, 32, 1, 20, 32, 2, 'Set to 32. Range: 20–32.'],
+    [STEPS, 1, 2, 1, 2, 32, 2, 'Set to 2. Range: 2–32.'],
+    [LFO, 30, 20, 0.1, 0.5, 20, 0.5, 'Set to 20.0 Hz. Range: 0.5–20.0 Hz.'],
+    [LENGTH, 400, 100, 1, 10, 100, 10, 'Set to 100 %. Range: 10–100 %.'],
+    [AMOUNT, -5, 0, 1, 0, 100, 0, 'Set to 0 %. Range: 0–100 %.'],
+    [TRANSPOSE, 20, 12, 1, -12, 12, -12, 'Set to +12 st. Range: -12–+12 st.'],
+    [RATE, 100, 64, 1, 1, 64, 1, 'Set to 1/64. Range: 1/1–1/64.'],
+    [LFO, 12.34, 12.3, 0.1, 0.5, 20, 0.5, null],
+    [VALUE, 100, 100, 1, 1, 127, 1, null],
+  ];
+  for (const [offset, typed, stored, step, min, max, ownMin, note] of cases) {
+    assert.equal(limitNote(offset, typed, stored, step, min, max, ownMin), note, `${offset}: ${typed}`);
+  }
+});
+
+test('a Custom lane\'s Steps says that a shorter pattern lowers Hits, not to lower Hits first', () => {
+  assert.deepEqual({ ...fieldCondition(STEPS, true, 0) }, {
+    disabled: false,
+    description: 'Pattern length: the custom steps that play. A shorter pattern lowers Hits with it.',
+  });
+  assert.deepEqual({ ...fieldCondition(STEPS, false, 0) }, { disabled: false, description: null });
 });
 
 test('lanes are audible when on and not left out by another lane\'s solo', () => {
