@@ -1,5 +1,6 @@
 #include "framework/iplug_aax.h"
 
+#include "framework/aax_effect_gui.h"
 #include "framework/byte_buffer.h"
 
 #include <algorithm>

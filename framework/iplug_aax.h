@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/aax_effect_gui.h"
 #include "framework/aax_effect_parameters.h"
 #include "framework/aax_render_context.h"
 #include "framework/instance_info.h"
@@ -11,6 +10,8 @@
 #include <vector>
 
 namespace ostrilon {
+
+class AAX_CEffectGUI_IPLUG;
 
 // The AAX format wrapper: the plug-in object is the instance's effect
 // parameters; the framework's render procedure finds it in each render context
