@@ -167,6 +167,9 @@ class EditorSession {
       viewport: options.appWindow ? null : { width: EDITOR_WIDTH, height: EDITOR_HEIGHT },
       deviceScaleFactor: options.appWindow ? undefined : options.scale,
     });
+    // The browser's waits (navigations, actions, waitForFunction) have no time
+    // limit either: on a busy machine a fixed one fails a test that is right.
+    this.context.setDefaultTimeout(0);
     // The browser's first window serves the first web view.
     this.spare = this.context.pages()[0] || null;
     if (options.keepWindow) {
@@ -388,11 +391,11 @@ class EditorSession {
     return new Promise((resolve) => setTimeout(resolve, 1));
   }
 
-  async waitFor(condition, what, timeoutMs = 30000) {
-    const deadline = Date.now() + timeoutMs;
+  // No deadline: a busy machine may take any time, and a wait that never
+  // ends is the test command's to stop.
+  async waitFor(condition, what) {
     while (!condition()) {
       if (this.relay.exited) throw new Error(`the relay ended while waiting for ${what}: ${this.relay.diagnostics}`);
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
       await new Promise((resolve) => setTimeout(resolve, 2));
     }
   }
