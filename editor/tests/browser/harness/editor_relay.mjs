@@ -154,8 +154,10 @@ class EditorSession {
       // and nothing of the browser around it: no tab strip, no address bar
       // (the first page is the application itself, not a tab of about:blank),
       // no bar for automation or for the unsupported --no-sandbox flag.
+      // The window is drawn at the host window's DPI scale, as a web view on a
+      // screen scaled to that many percent: the editor S times larger.
       browserArgs.push(`--app=data:text/html,${encodeURIComponent(applicationPage)}`, '--test-type=',
-        `--window-size=${EDITOR_WIDTH},${EDITOR_HEIGHT}`);
+        `--window-size=${EDITOR_WIDTH},${EDITOR_HEIGHT}`, `--force-device-scale-factor=${options.scale}`);
       ignoreDefaultArgs.push('--enable-automation', 'about:blank');
     }
     this.context = await chromium.launchPersistentContext(this.profile, {
@@ -164,6 +166,10 @@ class EditorSession {
       args: browserArgs,
       ignoreDefaultArgs,
       chromiumSandbox: sandbox,
+      // Chromium keeps its crash reports (and GTK its settings cache) under the
+      // user's configuration and cache folders whatever profile it is given:
+      // they go into this session's profile, removed with it.
+      env: { ...process.env, XDG_CONFIG_HOME: join(this.profile, 'config'), XDG_CACHE_HOME: join(this.profile, 'cache') },
       viewport: options.appWindow ? null : { width: EDITOR_WIDTH, height: EDITOR_HEIGHT },
       deviceScaleFactor: options.appWindow ? undefined : options.scale,
     });
