@@ -12,6 +12,8 @@ IPlugAPIBase::IPlugAPIBase(const PluginConfig& config)
   , mConfig(config)
   , mEditorTimer(kEditorTimerPeriodMs, [this] { EditorTimerTick(); })
   , mPresets(static_cast<size_t>(std::max(config.mPresetCount, 0)))
+  , mCorrectedWords((static_cast<size_t>(std::max(config.mParamCount, 0)) + 63) / 64)
+  , mCorrected(std::make_unique<std::atomic<uint64_t>[]>(mCorrectedWords))
 {
   SetEditorSize(config.mEditorWidth, config.mEditorHeight);
 }
@@ -44,9 +46,18 @@ void IPlugAPIBase::SetParameterFromEditor(int index, double normalized)
   if (!param || !std::isfinite(normalized))
     return;
   param->SetNormalized(normalized);
-  InformHostOfParamChange(index, param->GetNormalized());
   OnParameterChange(index, ParamSourceEditor, -1);
+  // The edit's own correction travels in the gesture's perform edit.
+  mCorrected[static_cast<size_t>(index) / 64].fetch_and(~(uint64_t{1} << (index % 64)));
+  InformHostOfParamChange(index, param->GetNormalized());
   MarkParameterForEditor(index, ParamSourceEditor);
+  InformHostOfCorrections();
+}
+
+void IPlugAPIBase::ReportCorrectedParameter(int index)
+{
+  if (index >= 0 && index < NParams())
+    mCorrected[static_cast<size_t>(index) / 64].fetch_or(uint64_t{1} << (index % 64));
 }
 
 void IPlugAPIBase::BeginParameterEdit(int index)
@@ -77,6 +88,7 @@ void IPlugAPIBase::EditorTimerTick()
     while (mMidiToEditor.Pop(message))
       PostMidiMessage(message);
     RunUiPump();
+    InformHostOfCorrections();
   }
   catch (const std::exception& error)
   {

@@ -8,6 +8,10 @@
 #include "framework/spsc_queue.h"
 #include "framework/web_view_editor_delegate.h"
 
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,8 +43,10 @@ public:
   void BroadcastParameterReset(ParamChangeSource source);
 
   // An edit made in the editor: the value with the parameter's shape, step and
-  // limits, the host's perform edit, the parameter-change entry, then the mark
-  // for the editor. A value that is not finite or an unknown index changes nothing.
+  // limits, the parameter-change entry, the host's perform edit with the value
+  // the plug-in kept (so the gesture records what plays), then the mark for the
+  // editor; the host learns of other parameters the edit corrected. A value
+  // that is not finite or an unknown index changes nothing.
   void SetParameterFromEditor(int index, double normalized) override;
   void BeginParameterEdit(int index) override;
   void EndParameterEdit(int index) override;
@@ -62,6 +68,9 @@ public:
   virtual bool WriteStateChunk(ByteBuffer& chunk) { (void)chunk; return false; }
   // Restores from the state at startPos; returns the position behind what was read.
   virtual int ReadStateChunk(const ByteBuffer& chunk, int startPos) { (void)chunk; return startPos; }
+  // Where the state at startPos ends, as ReadStateChunk would return it, with
+  // nothing restored: a wrapper checks its own framing behind the state first.
+  virtual int StateChunkEnd(const ByteBuffer& chunk, int startPos) const { (void)chunk; return startPos; }
 
   // The framework's preset slots (as many as the configuration asks for).
   // Fills up to count slots that are still empty, first to last, each with the
@@ -78,6 +87,29 @@ protected:
   // Clears the report before a restore; true afterwards when one was made.
   void ClearUnusableState() { mUnusableState = false; }
   bool StateWasUnusable() const { return mUnusableState; }
+
+  // The plug-in changed a parameter's value itself because it cannot keep the
+  // value it was given (any thread, lock-free). The host is told what the
+  // plug-in keeps: within the block that caused it on the audio thread, else
+  // by InformHostOfCorrections.
+  void ReportCorrectedParameter(int index);
+  // Takes the corrections reported so far, calling each(index) in index order.
+  template <typename Each>
+  void TakeCorrectedParameters(Each&& each)
+  {
+    for (size_t word = 0; word < mCorrectedWords; ++word)
+    {
+      uint64_t bits = mCorrected[word].exchange(0);
+      while (bits != 0)
+      {
+        const int bit = std::countr_zero(bits);
+        bits &= bits - 1;
+        each(static_cast<int>(word * 64) + bit);
+      }
+    }
+  }
+  // UI thread: tells the host the values of the corrections reported so far.
+  virtual void InformHostOfCorrections() { TakeCorrectedParameters([](int) {}); }
 
   // Identifies the host by name, then runs HandleHostLookup.
   void SetHost(const char* hostName);
@@ -114,6 +146,9 @@ private:
   mutable std::mutex mPresetsMutex;
   std::vector<IPreset> mPresets;
   bool mUnusableState = false;
+  // One bit per parameter: corrected, and the host not told yet.
+  size_t mCorrectedWords = 0;
+  std::unique_ptr<std::atomic<uint64_t>[]> mCorrected;
 };
 
 } // namespace ostrilon

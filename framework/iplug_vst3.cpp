@@ -68,6 +68,7 @@ IPlugVST3::IPlugVST3(const InstanceInfo& info, const PluginConfig& config)
   if (config.mMidiOut)
     mBuses.push_back({kEvent, kOutput, kMidiChannels, "MIDI Output"});
   mBusActive.assign(mBuses.size(), 0);
+  mBlockOffsets.assign(static_cast<size_t>(NParams()), -1);
   MirrorAllParameters();
 }
 
@@ -126,6 +127,7 @@ tresult IPlugVST3::initialize(FUnknown* context)
     HandleHostLookup();
     BroadcastParameterReset(ParamSourceReset);
     MirrorAllParameters();
+    InformHostOfCorrections();
     if (!mRunLoopTimer.Attach(context))
       mRunLoopTimer.Attach(AcquireModuleHostContext().Get());
 #if defined(_WIN32)
@@ -248,12 +250,13 @@ tresult IPlugVST3::SetComponentState(IBStream* state)
     ClearUnusableState();
     bool bypassed = IsBypassed();
     const Vst3StateRead read = Vst3SetState(
-      *state, [this](const ByteBuffer& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }, bypassed);
-    if (read == Vst3StateRead::kStreamFailed)
+      *state, [this](const ByteBuffer& chunk, int startPos) { return StateChunkEnd(chunk, startPos); },
+      [this](const ByteBuffer& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }, bypassed);
+    if (read != Vst3StateRead::kComplete || StateWasUnusable())
       return kResultFalse;
-    if (read == Vst3StateRead::kComplete || read == Vst3StateRead::kNotRepositioned)
-      mBypassed.store(bypassed);
-    return read == Vst3StateRead::kComplete && !StateWasUnusable() ? kResultOk : kResultFalse;
+    mBypassed.store(bypassed);
+    InformHostOfCorrections();
+    return kResultOk;
   });
 }
 
@@ -346,7 +349,7 @@ tresult IPlugVST3::process(ProcessData& data) OSTRILON_NONBLOCKING
     // Block set-up: transport, parameter changes, MIDI input.
     SetTransport(TransportFrom(data.processContext, IsBypassed()));
     if (data.inputParameterChanges)
-      ApplyParameterChanges(*data.inputParameterChanges, frames);
+      ApplyParameterChanges(*data.inputParameterChanges, data.outputParameterChanges, frames);
     if (data.inputEvents)
       ApplyMidiInput(*data.inputEvents, frames);
     // MIDI the editor sent comes after the host's events of the block.
@@ -435,8 +438,10 @@ void IPlugVST3::WriteOutputs(ProcessData& data, int frames, bool rendered) OSTRI
   }
 }
 
-void IPlugVST3::ApplyParameterChanges(IParameterChanges& changes, int frames) OSTRILON_NONBLOCKING
+void IPlugVST3::ApplyParameterChanges(IParameterChanges& changes, IParameterChanges* output,
+                                      int frames) OSTRILON_NONBLOCKING
 {
+  bool changed = false;
   const int32_t count = changes.getParameterCount();
   for (int32_t i = 0; i < count; ++i)
   {
@@ -457,11 +462,32 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges& changes, int frames) OS
     }
     if (!IsPluginParameter(id))
       continue;
-    const int index = static_cast<int>(id);
-    IParam* param = GetParam(index);
-    param->SetNormalized(value);
+    GetParam(static_cast<int>(id))->SetNormalized(value);
+    mBlockOffsets[id] = ClampOffset(offset, frames);
+    changed = true;
+  }
+  if (!changed)
+    return;
+
+  // Corrections are reported at the offset of the change that caused them.
+  auto report = [&](int index, int32_t offset) OSTRILON_NONBLOCKING {
+    const double kept = std::clamp(GetParam(index)->GetNormalized(), 0.0, 1.0);
+    mControllerValues[static_cast<size_t>(index)].store(kept);
+    int32_t queueIndex = 0;
+    int32_t pointIndex = 0;
+    if (IParamValueQueue* queue = output ? output->addParameterData(static_cast<ParamID>(index), queueIndex) : nullptr)
+      queue->addPoint(offset, kept, pointIndex);
+  };
+  for (int index = 0; index < NParams(); ++index)
+  {
+    const int32_t offset = mBlockOffsets[static_cast<size_t>(index)];
+    if (offset < 0)
+      continue;
+    mBlockOffsets[static_cast<size_t>(index)] = -1;
+    OnParameterChange(index, ParamSourceHost, offset);
+    const IParam* param = GetParam(index);
     mControllerValues[static_cast<size_t>(index)].store(param->GetNormalized());
-    OnParameterChange(index, ParamSourceHost, ClampOffset(offset, frames));
+    TakeCorrectedParameters([&](int corrected) OSTRILON_NONBLOCKING { report(corrected, offset); });
     mParamChangesToEditor.Push({index, param->Value()});
   }
 }
@@ -808,6 +834,17 @@ void IPlugVST3::InformHostOfEndEdit(int index)
 {
   if (mComponentHandler)
     mComponentHandler->endEdit(static_cast<ParamID>(index));
+}
+
+void IPlugVST3::InformHostOfCorrections()
+{
+  bool corrected = false;
+  TakeCorrectedParameters([&](int index) {
+    SetControllerParameter(index, GetParam(index)->GetNormalized());
+    corrected = true;
+  });
+  if (corrected && mComponentHandler)
+    mComponentHandler->restartComponent(kParamValuesChanged);
 }
 
 void IPlugVST3::BeforeFinalRelease()

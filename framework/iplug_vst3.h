@@ -116,6 +116,9 @@ protected:
   void InformHostOfBeginEdit(int index) override;
   void InformHostOfParamChange(int index, double normalized) override;
   void InformHostOfEndEdit(int index) override;
+  // Off the audio thread the controller takes the corrected values and the
+  // host is asked to read them again (restartComponent, kParamValuesChanged).
+  void InformHostOfCorrections() override;
   void BeforeFinalRelease() override;
 
 private:
@@ -130,7 +133,12 @@ private:
   const Bus* FindBus(vst3::MediaType type, vst3::BusDirection dir, int32_t index) const;
   vst3::SpeakerArrangement OutputArrangement() const;
   bool IsPluginParameter(vst3::ParamID id) const;
-  void ApplyParameterChanges(vst3::IParameterChanges& changes, int frames) OSTRILON_NONBLOCKING;
+  // The block's changes as one set: every parameter's last value is stored
+  // first, then each is dispatched in index order at its own offset, so the
+  // order of the host's queues never changes the outcome. A value the
+  // plug-in corrects goes back to the host in output (when it offers any).
+  void ApplyParameterChanges(vst3::IParameterChanges& changes, vst3::IParameterChanges* output,
+                             int frames) OSTRILON_NONBLOCKING;
   void ApplyMidiInput(vst3::IEventList& events, int frames) OSTRILON_NONBLOCKING;
   void DeliverMidiOutput(vst3::IEventList* events, const vst3::ProcessContext* context,
                          int frames) OSTRILON_NONBLOCKING;
@@ -169,6 +177,8 @@ private:
   std::vector<uint8_t> mBusActive;
   vst3::Owned<vst3::IComponentHandler> mComponentHandler;
   std::unique_ptr<std::atomic<double>[]> mControllerValues;
+  // Audio thread: the offset of each parameter's change in the current block, -1 for none.
+  std::vector<int32_t> mBlockOffsets;
   std::atomic<bool> mBypassed{false};
   std::atomic<bool> mInitialized{false};
   std::atomic<bool> mActive{false};

@@ -34,7 +34,8 @@ bool Vst3GetState(IBStream& stream, const WriteStateChunkFn& writeStateChunk, bo
   return WriteAll(stream, chunk.Data(), chunk.Size());
 }
 
-Vst3StateRead Vst3SetState(IBStream& stream, const ReadStateChunkFn& readStateChunk, bool& bypassed)
+Vst3StateRead Vst3SetState(IBStream& stream, const StateChunkEndFn& stateChunkEnd,
+                           const ReadStateChunkFn& readStateChunk, bool& bypassed)
 {
   int64_t start = 0;
   if (stream.tell(&start) != kResultOk || start < 0)
@@ -58,15 +59,17 @@ Vst3StateRead Vst3SetState(IBStream& stream, const ReadStateChunkFn& readStateCh
       return Vst3StateRead::kStreamFailed;
   }
 
-  const int end = readStateChunk(chunk, 0);
+  // The whole frame is checked before the plug-in sees the chunk, so that a
+  // restore the host is told failed has changed nothing.
+  const int end = stateChunkEnd(chunk, 0);
   int32_t word = 0;
   if (end < 0 || chunk.ReadInt32(word, end) < 0)
     return Vst3StateRead::kNoBypassWord;
-  bypassed = word != 0;
-  // The host reads on from where the state ends; a stream that cannot be left
-  // there is a failed restore, even though the plug-in took the state.
+  // The host reads on from where the state ends.
   if (stream.seek(start + end + 4, IBStream::kIBSeekSet, nullptr) != kResultOk)
     return Vst3StateRead::kNotRepositioned;
+  readStateChunk(chunk, 0);
+  bypassed = word != 0;
   return Vst3StateRead::kComplete;
 }
 

@@ -15,6 +15,9 @@ namespace ostrilon {
 // at a position (the position behind the chunk, or -1 when there is none).
 using WriteStateChunkFn = std::function<bool(ByteBuffer&)>;
 using ReadStateChunkFn = std::function<int(const ByteBuffer&, int)>;
+// Where the chunk at a position ends (as the restore would return it), with
+// nothing restored.
+using StateChunkEndFn = std::function<int(const ByteBuffer&, int)>;
 
 // The most a restore takes from a host's stream. A saved state is some tens of
 // kilobytes; a stream that goes on beyond this is not one of ours.
@@ -26,16 +29,18 @@ bool Vst3GetState(vst3::IBStream& stream, const WriteStateChunkFn& writeStateChu
 
 enum class Vst3StateRead
 {
-  kStreamFailed,  // the stream reported an error or was too long: nothing was restored
-  kNoBypassWord,  // the chunk was handed to the plug-in, but no bypass word follows where it ends
-  kComplete,      // the chunk was handed over and the bypass word read
-  kNotRepositioned, // as kComplete, but the stream could not be left behind the state
+  kStreamFailed,    // the stream reported an error or was too long
+  kNoBypassWord,    // no bypass word follows where the chunk ends
+  kNotRepositioned, // the stream could not be left behind the state
+  kComplete,        // the chunk was handed to the plug-in and the bypass word read
 };
 
 // The host restores: everything from the stream's cursor on is read in blocks
-// of 128 bytes, the chunk is restored from its start, and the bypass word is
-// read where the chunk says it ends (the stream is left behind it). bypassed
-// is written only when the result is kComplete or kNotRepositioned.
-Vst3StateRead Vst3SetState(vst3::IBStream& stream, const ReadStateChunkFn& readStateChunk, bool& bypassed);
+// of 128 bytes, the frame is checked (the chunk's end, the bypass word behind
+// it) and the stream left behind it; only then is the chunk restored from its
+// start. Whatever else is returned, nothing was restored. bypassed is written
+// only with kComplete.
+Vst3StateRead Vst3SetState(vst3::IBStream& stream, const StateChunkEndFn& stateChunkEnd,
+                           const ReadStateChunkFn& readStateChunk, bool& bypassed);
 
 } // namespace ostrilon

@@ -15,7 +15,7 @@ using namespace vst3;
 class HeadlessHost::EditRecorder final : public HostObject<IComponentHandler>
 {
 public:
-  explicit EditRecorder(std::vector<Edit>* edits) : mEdits(edits) {}
+  EditRecorder(std::vector<Edit>* edits, std::vector<int32_t>* restarts) : mEdits(edits), mRestarts(restarts) {}
 
   tresult OSTRILON_VST3_CALL beginEdit(ParamID id) override { return Record({Edit::kBegin, Id(id), 0.0}); }
   tresult OSTRILON_VST3_CALL performEdit(ParamID id, ParamValue valueNormalized) override
@@ -25,12 +25,17 @@ public:
   tresult OSTRILON_VST3_CALL endEdit(ParamID id) override { return Record({Edit::kEnd, Id(id), 0.0}); }
   tresult OSTRILON_VST3_CALL restartComponent(int32_t flags) override
   {
-    (void)flags;
+    if (mRestarts)
+      mRestarts->push_back(flags);
     return kResultOk;
   }
 
   // The host is gone: a plug-in that still calls is answered, not recorded.
-  void Detach() { mEdits = nullptr; }
+  void Detach()
+  {
+    mEdits = nullptr;
+    mRestarts = nullptr;
+  }
 
 private:
   ~EditRecorder() override = default;
@@ -46,6 +51,7 @@ private:
   }
 
   std::vector<Edit>* mEdits;
+  std::vector<int32_t>* mRestarts;
 };
 
 std::unique_ptr<HeadlessHost> HeadlessHost::Create(IPluginFactory& factory, const Options& options,
@@ -80,7 +86,7 @@ std::unique_ptr<HeadlessHost> HeadlessHost::Create(IPluginFactory& factory, cons
 HeadlessHost::HeadlessHost(const Options& options, IComponent* component)
   : mOptions(options)
   , mContext(new HostApplication(options.mHostName))
-  , mHandler(new EditRecorder(&mEdits))
+  , mHandler(new EditRecorder(&mEdits, &mRestartFlags))
   , mComponent(component)
   , mParameterChanges(new ParameterChanges)
   , mInputEvents(new EventList(256, true))
@@ -172,6 +178,15 @@ void HeadlessHost::SizeBuffers()
   for (auto& channel : mAudio)
     mAudioPointers.push_back(channel.data());
   mOutputEvents = Owned<EventList>(new EventList(static_cast<int32_t>(frames * 64 + 4096)));
+  // Room for a point at every offset of the block for every parameter would
+  // be wasteful; a few per parameter and block is what plug-ins report.
+  mOutputParameterChanges = Owned<ParameterChanges>(new ParameterChanges(mController->getParameterCount(), 16));
+}
+
+int HeadlessHost::Restarts(int32_t flag) const
+{
+  return static_cast<int>(
+    std::count_if(mRestartFlags.begin(), mRestartFlags.end(), [flag](int32_t flags) { return (flags & flag) != 0; }));
 }
 
 bool HeadlessHost::Reconfigure(double sampleRate, int blockSize)
@@ -300,6 +315,8 @@ void HeadlessHost::ProcessBlock(int frames)
   data.numOutputs = 1;
   data.outputs = &output;
   data.inputParameterChanges = mParameterChanges.Get();
+  mOutputParameterChanges->Clear();
+  data.outputParameterChanges = mOutputParameterChanges.Get();
   data.inputEvents = mInputEvents.Get();
   data.outputEvents = mOutputEvents.Get();
   data.processContext = &context;
@@ -307,6 +324,19 @@ void HeadlessHost::ProcessBlock(int frames)
 
   mParameterChanges->Clear();
   mInputEvents->Clear();
+
+  // What the plug-in reports back reaches the host's copy of each value (the
+  // controller's), as a DAW's automation lane and display follow it.
+  for (int32_t i = 0; i < mOutputParameterChanges->getParameterCount(); ++i)
+  {
+    IParamValueQueue* queue = mOutputParameterChanges->getParameterData(i);
+    int32_t offset = 0;
+    double value = 0.0;
+    if (!queue || queue->getPointCount() <= 0 || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
+      continue;
+    mController->setParamNormalized(queue->getParameterId(), value);
+    mParameterOutputs.push_back({mSampleTime + offset, static_cast<int32_t>(queue->getParameterId()), value});
+  }
 
   const size_t checked = static_cast<size_t>(std::clamp(frames, 0, mOptions.mBlockSize));
   const bool zeros = std::all_of(mAudio.begin(), mAudio.end(), [checked](const std::vector<float>& channel) {

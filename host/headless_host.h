@@ -41,6 +41,15 @@ public:
     std::function<void(vst3::IAudioProcessor&)> mBeforeInitialize;
   };
 
+  // A value the plug-in reported back in a block's output parameter changes
+  // (the value it keeps after correcting one), at its absolute sample time.
+  struct ParameterOutput
+  {
+    int64_t mSample = 0;
+    int32_t mId = 0;
+    double mValue = 0.0;
+  };
+
   struct Edit
   {
     enum Kind
@@ -113,6 +122,11 @@ public:
   void ClearOutput() { mOutput.clear(); }
   const NoteLedger& Ledger() const { return mLedger; }
   const std::vector<Edit>& Edits() const { return mEdits; }
+  // The output parameter changes of every block; the host applies each to
+  // the edit controller as it arrives, as a DAW shows what the plug-in reports.
+  const std::vector<ParameterOutput>& ParameterOutputs() const { return mParameterOutputs; }
+  // How often the plug-in asked the host to restart the component, by flag.
+  int Restarts(int32_t flag) const;
   int64_t RefusedEvents() const { return mRefusedEvents; }
   // True when every output channel held only zeros after the last block, and
   // the plug-in said so with the bus's silence flags.
@@ -152,6 +166,9 @@ private:
   int64_t mSampleTime = 0;
 
   Owned<ParameterChanges> mParameterChanges;
+  Owned<ParameterChanges> mOutputParameterChanges;
+  std::vector<ParameterOutput> mParameterOutputs;
+  std::vector<int32_t> mRestartFlags;
   Owned<EventList> mInputEvents;
   Owned<EventList> mOutputEvents;
 

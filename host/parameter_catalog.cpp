@@ -15,6 +15,10 @@ namespace ostrilon {
 
 namespace {
 
+// A state document holds the plug-in's settings only; the host keeps its bypass
+// switch beside it, and a render always plays.
+constexpr char kBypassNotSettable[] = "the render never bypasses, and --set and --state cannot set it";
+
 // "Steps 12" is the prefix "Steps " and the lane number 12; a name without a number has none.
 std::string_view PrefixOf(std::string_view name)
 {
@@ -79,11 +83,12 @@ ParameterCatalog ParameterCatalog::Read(vst3::IEditController& controller)
   for (int32_t index = 0; index < count; ++index)
   {
     vst3::ParameterInfo info{};
-    // The bypass switch belongs to the host, not to the plug-in's settings.
-    if (controller.getParameterInfo(index, info) != vst3::kResultOk || (info.flags & vst3::ParameterInfo::kIsBypass))
+    if (controller.getParameterInfo(index, info) != vst3::kResultOk)
       continue;
+    // The bypass switch belongs to the host, not to the plug-in's settings.
+    const bool hostSwitch = (info.flags & vst3::ParameterInfo::kIsBypass) != 0;
     ParameterDescription parameter;
-    parameter.mId = static_cast<int>(info.id);
+    parameter.mId = hostSwitch ? static_cast<int>(index) : static_cast<int>(info.id);
     parameter.mName = Utf16ToUtf8(info.title, 128);
     parameter.mUnits = Utf16ToUtf8(info.units, 128);
     parameter.mMin = controller.normalizedParamToPlain(info.id, 0.0);
@@ -91,7 +96,7 @@ ParameterCatalog ParameterCatalog::Read(vst3::IEditController& controller)
     parameter.mDefault = controller.normalizedParamToPlain(info.id, info.defaultNormalizedValue);
     parameter.mStepCount = info.stepCount;
     parameter.mList = (info.flags & vst3::ParameterInfo::kIsList) != 0;
-    catalog.mParameters.push_back(std::move(parameter));
+    (hostSwitch ? catalog.mHostSwitches : catalog.mParameters).push_back(std::move(parameter));
   }
   return catalog;
 }
@@ -108,6 +113,12 @@ const ParameterDescription* ParameterCatalog::Find(std::string_view name) const
 
 std::string ParameterCatalog::Unknown(std::string_view name) const
 {
+  for (const ParameterDescription& hostSwitch : mHostSwitches)
+  {
+    if (hostSwitch.mName == name)
+      return "'" + hostSwitch.mName + "' is the host's bypass switch, not a setting of the plug-in: " +
+             kBypassNotSettable;
+  }
   std::string message = "unknown parameter '" + std::string(name) + "'";
 
   // The right name with a lane number out of its range: say how that name counts lanes.
@@ -183,6 +194,18 @@ void PrintParameterTable(std::ostream& out, const ParameterCatalog& catalog)
       column(unit, 22);
       out << meaning.mMeaning << '\n';
     }
+  }
+  for (const ParameterDescription& hostSwitch : catalog.HostSwitches())
+  {
+    column(std::to_string(hostSwitch.mId), 7);
+    column("\"" + hostSwitch.mName + "\"", 24);
+    column(hostSwitch.Kind(), 7);
+    column(FormatPlain(hostSwitch.mMin), 8);
+    column(FormatPlain(hostSwitch.mMax), 8);
+    column(FormatPlain(hostSwitch.mDefault), 9);
+    column("-", 22);
+    out << "the host's bypass switch: 1 stops every lane as a stopped transport does; " << kBypassNotSettable
+        << '\n';
   }
 }
 

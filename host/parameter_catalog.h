@@ -35,17 +35,24 @@ class ParameterCatalog
 public:
   static ParameterCatalog Read(vst3::IEditController& controller);
 
+  // The plug-in's settings: what a state document and --set name.
   const std::vector<ParameterDescription>& All() const { return mParameters; }
   const ParameterDescription* Find(std::string_view name) const;
-  // Why name is none of the parameters, and which one was likely meant.
+  // Why name is none of the settings: the host's own switch, or a name
+  // mistyped, with the one likely meant.
   std::string Unknown(std::string_view name) const;
+  // The host's bypass switch: a parameter the host sees beside the settings,
+  // kept by the host rather than in the plug-in's state. Empty without one.
+  const std::vector<ParameterDescription>& HostSwitches() const { return mHostSwitches; }
 
 private:
   std::vector<ParameterDescription> mParameters;
+  std::vector<ParameterDescription> mHostSwitches;
 };
 
-// One line per parameter: index, exact name (quoted, so every blank shows),
-// kind, range, default and unit.
+// One line per parameter the host sees: index, exact name (quoted, so every
+// blank shows), kind, range, default, unit and meaning; the host's switches
+// last, saying why they cannot be set.
 void PrintParameterTable(std::ostream& out, const ParameterCatalog& catalog);
 
 // For suggesting the name a user likely meant: text in lower case (ASCII), and

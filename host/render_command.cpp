@@ -19,7 +19,6 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -297,7 +296,9 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
                                                                      " holds no notes)";
       err << "ostrilon-host: " << (several ? "instance " + std::to_string(number) : std::string("the plug-in"))
           << " sent no MIDI" << file << ": "
-          << SilenceReason(ValuesInDocument(SavedDocument(rack, instance)), options.mHeld) << "\n";
+          << SilenceReason(ValuesInDocument(SavedDocument(rack, instance)), options.mHeld,
+                           RenderSpan{options.mStart, options.mBeats})
+          << "\n";
     }
     if (options.mReportInstances)
     {
@@ -344,12 +345,14 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
   }
   out.flush();
 
-  std::ostringstream beats;
-  beats << options.mBeats;
-  err << "rendered " << beats.str() << " beats (" << samples << " samples)";
+  err << "rendered " << BeatCount(options.mBeats) << " (" << samples << " samples)";
   if (several)
     err << " on " << rack.Count() << " instances";
-  err << ": " << noteOns << " note-ons, " << noteOffs << " note-offs, " << controllers << " controller messages\n";
+  err << ": " << noteOns << " note-ons, " << noteOffs << " note-offs, " << controllers << " controller messages";
+  // A render is often tried out first: say that it was not kept.
+  if (outPaths.empty())
+    err << "; no MIDI file written (no --out)";
+  err << "\n";
   return status;
 }
 

@@ -1,7 +1,10 @@
 #include "host/render_warnings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iomanip>
+#include <sstream>
 #include <set>
 
 namespace ostrilon {
@@ -11,11 +14,19 @@ namespace {
 constexpr int kLanes = 16;
 constexpr int kNotesPerLane = 16;
 const char* const kModeNames[] = {"Note", "Arp. Up", "Arp. Dwn", "Chord", "Contr."};
+constexpr int kControllerMode = 4;
 
-double ValueOf(const std::map<std::string, double>& values, const std::string& name)
+double ValueOf(const std::map<std::string, double>& values, const std::string& name, double otherwise = 0.0)
 {
   const auto found = values.find(name);
-  return found == values.end() ? 0.0 : found->second;
+  return found == values.end() ? otherwise : found->second;
+}
+
+std::string Number(double value)
+{
+  std::ostringstream text;
+  text << std::setprecision(6) << value;
+  return text.str();
 }
 
 // "1, 2, 5 to 9": instance numbers, runs joined.
@@ -49,50 +60,113 @@ std::string LaneSilence(const std::map<std::string, double>& values, int lane, i
     return "playing held notes (" + std::string(kModeNames[mode]) + ") with none held";
   if (ValueOf(values, "Custom pattern " + block) >= 0.5)
   {
-    const int steps = static_cast<int>(ValueOf(values, "Steps " + setting));
+    const int steps = static_cast<int>(ValueOf(values, "Steps " + setting, 16.0));
     const int64_t mask = static_cast<int64_t>(ValueOf(values, "Step mask low " + block)) |
                          static_cast<int64_t>(ValueOf(values, "Step mask high " + block)) << 16;
     if ((mask & ((int64_t{1} << std::clamp(steps, 0, 32)) - 1)) == 0)
       return "playing a custom pattern with none of its " + std::to_string(steps) + " steps on";
   }
+  // The velocity range clamps every note; the plug-in orders its two bounds, so
+  // only both at 0 leave nothing but velocity 0, which is no note at all.
+  if (mode != kControllerMode && std::max(ValueOf(values, "LFO  Min " + block), ValueOf(values, "LFO  Max " + block,
+                                                                                          127.0)) < 0.5)
+    return "playing every note with velocity 0 (LFO  Min " + block + " and LFO  Max " + block +
+           " are 0), which is no note";
   return "";
+}
+
+// Why a lane that plays sent nothing in span, or "" when neither reason can hold.
+std::string PlayingLaneSilence(const std::map<std::string, double>& values, int lane, const RenderSpan& span)
+{
+  const std::string setting = std::to_string(lane);
+  const std::string block = std::to_string(lane + 1);
+  std::vector<std::string> reasons;
+
+  // A pattern whose every step was rendered has a hit among them.
+  const int steps = static_cast<int>(ValueOf(values, "Steps " + setting, 16.0));
+  const double stepsPerBeat = ValueOf(values, "Rate " + setting, 16.0) / 4.0;
+  const double begin = std::max(span.mStart, 0.0);
+  const double end = span.mStart + span.mBeats;
+  const double reached = std::ceil(end * stepsPerBeat) - std::floor(begin * stepsPerBeat);
+  if (reached < steps)
+    reasons.push_back("has no hit in the " + Number(reached) + " of its " + std::to_string(steps) +
+                      " steps rendered (--beats)");
+
+  // The LFO lowers a velocity v by up to Amount %: it reaches 0 when v is small
+  // and the lowest velocity allowed is 0. Accents raise v by half.
+  const int mode = static_cast<int>(ValueOf(values, "Mode " + setting));
+  const double amount = ValueOf(values, "LFO  Amount " + setting) / 100.0;
+  const double low = std::min(ValueOf(values, "LFO  Min " + block), ValueOf(values, "LFO  Max " + block, 127.0));
+  double velocity = ValueOf(values, "Msg. Val. " + setting, 100.0);
+  const bool custom = ValueOf(values, "Custom pattern " + block) >= 0.5;
+  if (custom && (ValueOf(values, "Accent mask low " + block) >= 0.5 || ValueOf(values, "Accent mask high " + block) >= 0.5))
+    velocity = std::min(127.0, std::floor((3.0 * velocity + 1.0) / 2.0));
+  if (mode != kControllerMode && low < 0.5 && amount > 0.0 && velocity * (1.0 - amount) < 1.0)
+    reasons.push_back("may have had its velocity lowered to 0 by its LFO, which is no note (Msg. Val. " + setting +
+                      " is " + Number(ValueOf(values, "Msg. Val. " + setting, 100.0)) + ", LFO  Amount " + setting +
+                      " is " + Number(amount * 100.0) + ", LFO  Min " + block + " is 0)");
+
+  std::string text;
+  for (const std::string& reason : reasons)
+    text += (text.empty() ? "" : ", or ") + reason;
+  return text;
 }
 
 } // namespace
 
-std::string SilenceReason(const std::map<std::string, double>& values, const std::vector<int>& held)
+std::string BeatCount(double beats)
 {
+  return Number(beats) + (beats == 1.0 ? " beat" : " beats");
+}
+
+std::string SilenceReason(const std::map<std::string, double>& values, const std::vector<int>& held,
+                          const RenderSpan& span)
+{
+  // Lanes start playing where the song's position reaches 0.
+  const double end = span.mStart + span.mBeats;
+  if (end <= 0.0)
+    return "the render ends at position " + Number(end) + ", before position 0 where the lanes start (--start " +
+           Number(span.mStart) + ")";
+
   int soloMask = 0;
   for (int lane = 0; lane < kLanes; ++lane)
     soloMask |= ValueOf(values, "Solo " + std::to_string(lane + 1)) >= 0.5 ? 1 << lane : 0;
+  const std::string rendered = "nothing played in the " + BeatCount(span.mBeats) + " rendered";
   const int outputLane = static_cast<int>(ValueOf(values, "Output lane"));
   if (outputLane >= 1 && outputLane <= kLanes)
   {
-    const std::string why = LaneSilence(values, outputLane - 1, soloMask, !held.empty());
+    const int lane = outputLane - 1;
+    const std::string named = "output lane " + std::to_string(outputLane) + " is lane " + std::to_string(lane);
+    const std::string why = LaneSilence(values, lane, soloMask, !held.empty());
     if (!why.empty())
-      return "output lane " + std::to_string(outputLane) + " is lane " + std::to_string(outputLane - 1) +
-             ", which is " + why;
+      return named + ", which is " + why;
+    const std::string playing = PlayingLaneSilence(values, lane, span);
+    return playing.empty() ? rendered : rendered + ": " + named + ", which " + playing;
   }
-  else
+
+  // Lanes that are off say least; the others are named.
+  std::string named;
+  int off = 0;
+  bool unexplained = false;
+  for (int lane = 0; lane < kLanes; ++lane)
   {
-    // Lanes that are off say least; the others are named.
-    std::string named;
-    int off = 0;
-    for (int lane = 0; lane < kLanes; ++lane)
+    std::string why = LaneSilence(values, lane, soloMask, !held.empty());
+    if (why.rfind("off", 0) == 0)
     {
-      const std::string why = LaneSilence(values, lane, soloMask, !held.empty());
-      if (why.empty())
-        return "nothing played in the beats rendered";
-      if (why.rfind("off", 0) == 0)
-        ++off;
-      else
-        named += (named.empty() ? "" : "; ") + ("lane " + std::to_string(lane) + " is " + why);
+      ++off;
+      continue;
     }
-    if (off == kLanes)
-      return "every lane is off (Seq. On 0 to Seq. On 15 are 0)";
-    return named + (off > 0 ? "; the other lanes are off" : "");
+    if (!why.empty())
+      why = "is " + why;
+    else if ((why = PlayingLaneSilence(values, lane, span)).empty())
+      unexplained = true;
+    named += (named.empty() ? "" : "; ") + ("lane " + std::to_string(lane) + " " + why);
   }
-  return "nothing played in the beats rendered";
+  if (off == kLanes)
+    return "every lane is off (Seq. On 0 to Seq. On 15 are 0)";
+  if (unexplained)
+    return rendered;
+  return named + (off > 0 ? "; the other lanes are off" : "");
 }
 
 std::vector<std::string> HeldNoteWarnings(const std::map<std::string, double>& values, const std::vector<int>& held,

@@ -17,10 +17,23 @@ namespace ostrilon {
 std::vector<std::string> HeldNoteWarnings(const std::map<std::string, double>& values, const std::vector<int>& held,
                                           bool outputLaneFilter);
 
+// The stretch of the song a render plays, in quarter notes.
+struct RenderSpan
+{
+  double mStart = 0.0;
+  double mBeats = 16.0;
+};
+
 // Why an instance with these parameter values and held notes sent no MIDI at
-// all ("output lane 3 is lane 2, which is off (Seq. On 2 is 0)"), or a plain
-// "nothing in the beats rendered" when its set-up would play.
-std::string SilenceReason(const std::map<std::string, double>& values, const std::vector<int>& held);
+// all in span: "output lane 3 is lane 2, which is off (Seq. On 2 is 0)", a
+// lane whose notes all have velocity 0, a render that ends before position 0,
+// or, for a lane that plays, too few of its steps rendered to reach a hit or an
+// LFO that can lower its velocity to 0.
+std::string SilenceReason(const std::map<std::string, double>& values, const std::vector<int>& held,
+                          const RenderSpan& span);
+
+// "1 beat", "1.5 beats", "16 beats".
+std::string BeatCount(double beats);
 
 // From each instance's (link group, output lane) as the host assigned them, in
 // instance order: instances that found no free link-group lane and so share one.

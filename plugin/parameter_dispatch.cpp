@@ -18,7 +18,11 @@ bool IsOn(double value)
 
 void VaskorOstrilon::CorrectParameter(int index, double value)
 {
-  GetParam(index)->Set(value);
+  IParam* param = GetParam(index);
+  const double before = param->Value();
+  param->Set(value);
+  if (param->Value() != before)
+    ReportCorrectedParameter(index);
 }
 
 void VaskorOstrilon::HandleParameterChange(int index)

@@ -31,29 +31,34 @@ bool VaskorOstrilon::WriteStateChunk(ByteBuffer& chunk)
   }
 }
 
+int VaskorOstrilon::StateChunkEnd(const ByteBuffer& chunk, int startPos) const
+{
+  return FindStateText(chunk, startPos).mEnd;
+}
+
 int VaskorOstrilon::ReadStateChunk(const ByteBuffer& chunk, int startPos)
 {
-  // Whatever the chunk holds, a restore forgets the selected preset, has the
-  // editor's preset list sent afresh and ends a MIDI learn.
-  try
-  {
-    const std::lock_guard lock(mInstanceMutex);
-    mSelectedPreset.clear();
-  }
-  catch (...)
-  {
-  }
-  mPresetsDirty.exchange(true);
-  CancelMidiLearn();
-
   const StateChunkText found = FindStateText(chunk, startPos);
   try
   {
     // Every entry is checked before the first value is stored, so a document
-    // that cannot be used leaves the instance exactly as it was.
+    // that cannot be used leaves the instance exactly as it was: its values,
+    // the selected preset and a MIDI learn in progress alike.
     const std::optional<std::vector<ParamAssignment>> values = ParseStateDocument(found.mText, NamesOfParameters());
     if (values)
     {
+      // A restored state is no longer the selected preset, has the editor's
+      // preset list sent afresh and ends a MIDI learn.
+      try
+      {
+        const std::lock_guard lock(mInstanceMutex);
+        mSelectedPreset.clear();
+      }
+      catch (...)
+      {
+      }
+      mPresetsDirty.exchange(true);
+      CancelMidiLearn();
       ApplyRestoredState(*values);
       return found.mEnd;
     }

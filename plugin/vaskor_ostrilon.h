@@ -82,6 +82,7 @@ public:
   // parameter at all.
   bool WriteStateChunk(ByteBuffer& chunk) override;
   int ReadStateChunk(const ByteBuffer& chunk, int startPos) override;
+  int StateChunkEnd(const ByteBuffer& chunk, int startPos) const override;
 
   // The editor's preferences file; also fixes and creates the Presets folder
   // (UI thread).
@@ -156,7 +157,8 @@ private:
   void ApplyRestoredState(const std::vector<ParamAssignment>& values);
   void ApplyPresetValues(const std::vector<ParamAssignment>& values);
 
-  // A parameter's value set in place with its own constraint; nobody is told.
+  // A parameter's value set in place with its own constraint; when that
+  // changes it, the framework tells the host the value kept.
   void CorrectParameter(int index, double value);
   double ParamValue(int index) const { return GetParam(index)->Value(); }
 

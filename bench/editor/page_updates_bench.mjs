@@ -5,22 +5,28 @@
 // work. The plug-in runs in the relay host with all 16 lanes on and the host
 // playing; its page calls are recorded, then sent again to the page at the
 // plug-in's own pace and drawn by the browser as it draws them for the user:
-//   - sequencer frames of 16 playing lanes, 20 a second (100 successive frames
-//     of the playing host, 40 with --short, so the playing steps move);
+//   - sequencer frames in which every lane's playhead moves (Rate 64 at
+//     150 BPM: two steps in every 50 ms frame), 20 a second;
+//   - idle sequencer frames, in which no playhead moves (Rate 1 at 20 BPM:
+//     one step lasts longer than all the frames), 20 a second;
 //   - the parameter table of 354 values (sent at every opening);
 //   - the 354 single values that follow it.
-// Each figure is the page's main-thread time per update, in ms: the metrics'
-// difference across all the updates of a kind (each one drawn before the
-// next), divided by their number; the median of three such rounds (one with
-// --short). The main thread's CPU time is printed beside it: on a busy
-// machine the task time also counts the time the thread waited for a core.
-// Targets: a frame under 2 ms, a table under 20 ms. Beside them, measured the
-// same way in the same run: a bare page, in the same browser program started
-// the same way, whose one box changes colour at every update, the browser's
-// own cost of drawing a frame on this machine (the editor draws only the
-// frames in which a playing step moved).
+// 100 frames of each kind (40 with --short). Each figure is the page's
+// main-thread time per update, in ms: the metrics' difference across all the
+// updates of a kind (each one drawn before the next), divided by their
+// number; the median of three such rounds (one with --short). The main
+// thread's CPU time is printed beside it: on a busy machine the task time also
+// counts the time the thread waited for a core.
+// Beside the frames, measured the same way in the same run: a bare page, in
+// the same browser program started the same way, whose one box changes colour
+// at every update (beside the moving frames: the browser's own cost of
+// drawing a changed frame on this machine), and the same page whose update
+// changes nothing (beside the idle frames).
+// Targets: a frame with every playhead moving at most the bare page's frame
+// plus 1 ms of main-thread time; a table under 20 ms.
 //
 //   node bench/editor/page_updates_bench.mjs [--short] [--browser chromium]
+//   taskset -c 0,1 node bench/editor/page_updates_bench.mjs    (two cores)
 //
 // The browser is Debian's chromium-headless-shell (the browser's engine
 // without windows of its own, as a web view embeds it), or with --browser
@@ -70,6 +76,34 @@ async function measure(page, cdp, updates, period) {
   };
 }
 
+// Where the main thread's time goes in one more round of `updates`, from a
+// trace of the page (Chromium's timeline events on the renderer's main
+// thread): the time per update of each kind of work, the largest first, and
+// all tasks together. Tracing costs time of its own; the figures show the
+// shares, the rounds above the cost.
+async function traceRound(page, cdp, updates, period) {
+  const events = [];
+  const collect = (chunk) => events.push(...chunk.value);
+  cdp.on('Tracing.dataCollected', collect);
+  const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', { transferMode: 'ReportEvents',
+    traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] } });
+  await page.evaluate(([u, p]) => window.__sendUpdates(u, p), [updates, period]);
+  await cdp.send('Tracing.end');
+  await complete;
+  cdp.off('Tracing.dataCollected', collect);
+  const main = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  const sums = new Map();
+  for (const e of events) {
+    if (!main || e.pid !== main.pid || e.tid !== main.tid || e.ph !== 'X' || !e.dur) continue;
+    sums.set(e.name, (sums.get(e.name) || 0) + e.dur / 1000 / updates.length);
+  }
+  const tasks = sums.get('RunTask') || 0;
+  sums.delete('RunTask');
+  const kinds = [...sums].sort((a, b) => b[1] - a[1]).slice(0, 8);
+  return `all tasks ${tasks.toFixed(3)} ms: ${kinds.map(([name, ms]) => `${name} ${ms.toFixed(3)}`).join(', ')}`;
+}
+
 // The frames are sent in this many rounds (one with --short); the round with
 // the median main-thread time is the figure, so that one round disturbed by
 // the machine does not make it.
@@ -82,8 +116,10 @@ async function medianRound(run) {
   return results[results.length >> 1];
 }
 
-// A page of one box in a browser started as the editor's is.
-async function bareFrame(count) {
+// A page of one box in a browser started as the editor's is: its frame cost
+// when the box changes colour at every update, and when an update changes
+// nothing.
+async function bareFrames(count) {
   const bare = await chromium.launch({ executablePath: browser === 'chromium' ? chromiumPath() : headlessShellPath(),
     headless: true, args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--headless'] });
   try {
@@ -92,15 +128,52 @@ async function bareFrame(count) {
     await page.evaluate(installSender);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable');
-    const updates = Array.from({ length: count }, () => ["document.getElementById('box').classList.toggle('on')"]);
-    await measure(page, cdp, updates, 50);
-    return await medianRound(() => measure(page, cdp, updates, 50));
+    const changing = Array.from({ length: count }, () => ["document.getElementById('box').classList.toggle('on')"]);
+    const unchanging = Array.from({ length: count }, () => ["document.getElementById('box').classList.add('on')"]);
+    await measure(page, cdp, changing, 50);
+    const changed = await medianRound(() => measure(page, cdp, changing, 50));
+    const still = await medianRound(() => measure(page, cdp, unchanging, 50));
+    changed.trace = await traceRound(page, cdp, changing, 50);
+    return { changed, still };
   } finally {
     await bare.close();
   }
 }
 
 const decode = (script) => JSON.parse(Buffer.from(/"([^"]*)"\)$/.exec(script)[1], 'base64').toString('utf8'));
+
+// The sequencer frames the plug-in sends while the host plays, one per editor
+// timer period (50 ms, 2400 samples at 48 kHz), at this tempo and lane rate.
+async function recordFrames(editor, tempo, rate) {
+  for (let lane = 0; lane < 16; lane++) await editor.setParam({ id: lane * 12 + 5, plain: rate });
+  await editor.transport({ playing: true, tempo, position: 0 });
+  await editor.render({ samples: 2400 });
+  await editor.tick(1);
+  editor.clearRecords();
+  for (let i = 0; i < frameCount; i++) {
+    await editor.render({ samples: 2400 });
+    await editor.tick(1);
+  }
+  await editor.transport({ playing: false });
+  return editor.records('evaluate').map((event) => event.script)
+    .filter((s) => s.startsWith('SAMFD(-1,') && decode(s).id === 'sequencer').slice(0, frameCount);
+}
+
+// How many frames move every lane's playhead, and how many move none, each
+// against the frame before it (the first against the last one of the list,
+// as the rounds send the list again and again).
+function movement(frames) {
+  const currents = frames.map((f) => decode(f).lanes.map((lane) => lane.current));
+  let all = 0;
+  let none = 0;
+  currents.forEach((lanes, i) => {
+    const before = currents[(i + currents.length - 1) % currents.length];
+    const moved = lanes.filter((current, l) => current !== before[l]).length;
+    all += moved === lanes.length ? 1 : 0;
+    none += moved === 0 ? 1 : 0;
+  });
+  return { all, none, playing: frames.filter((f) => decode(f).lanes.every((lane) => lane.playing)).length };
+}
 
 const editor = await startEditor({ browser });
 let stopped = false;
@@ -113,29 +186,31 @@ try {
   const values = openingCalls.filter((s) => s.startsWith('SPVFD(')).slice(-354);
 
   for (let lane = 1; lane < 16; lane++) await editor.setParam({ id: lane * 12 + 11, plain: 1 });
-  await editor.transport({ playing: true, tempo: 120, position: 0 });
-  editor.clearRecords();
-  for (let i = 0; i < frameCount; i++) {
-    await editor.render({ samples: 2400 }); // 50 ms at 48 kHz
-    await editor.tick(1);
+  const moving = await recordFrames(editor, 150, 64);
+  const idle = await recordFrames(editor, 20, 1);
+  // Each list is sent once unmeasured first, so the idle frames' one step is
+  // already on the page when they are measured.
+  const [movingCount, idleCount] = [movement(moving), movement(idle)];
+  if (moving.length < frameCount || idle.length < frameCount || !table || values.length !== 354 ||
+      movingCount.all !== frameCount || idleCount.none !== frameCount || movingCount.playing !== frameCount) {
+    throw new Error(`the plug-in did not send what is measured (${moving.length} moving frames, ${movingCount.all} ` +
+      `moving every playhead; ${idle.length} idle frames, ${idleCount.none} moving none)`);
   }
-  const frames = scripts().filter((s) => s.startsWith('SAMFD(-1,') && decode(s).id === 'sequencer');
-  if (frames.length < frameCount || !table || values.length !== 354) throw new Error('the plug-in did not send what is measured');
-  const playing = frames.filter((f) => decode(f).lanes.every((lane) => lane.playing)).length;
-  const steps = new Set(frames.map((f) => decode(f).lanes[0].current)).size;
 
   await page.evaluate(installSender);
   const cdp = await editor.context.newCDPSession(page);
   await cdp.send('Performance.enable');
-  const moved = frames.filter((f, i) => i > 0 && decode(f).lanes.some((lane, l) => lane.current !== decode(frames[i - 1]).lanes[l].current)).length;
-  // Steady state first: the frames once, unmeasured.
-  await measure(page, cdp, frames.map((f) => [f]), 50);
-  const frame = await medianRound(() => measure(page, cdp, frames.map((f) => [f]), 50));
+  const asUpdates = (frames) => frames.map((f) => [f]);
+  await measure(page, cdp, asUpdates(moving), 50);
+  const movingFigure = await medianRound(() => measure(page, cdp, asUpdates(moving), 50));
+  movingFigure.trace = await traceRound(page, cdp, asUpdates(moving), 50);
+  await measure(page, cdp, asUpdates(idle), 50);
+  const idleFigure = await medianRound(() => measure(page, cdp, asUpdates(idle), 50));
   const tableFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => [table]), 50);
   const valuesFigure = await measure(page, cdp, Array.from({ length: tableRuns }, () => values), 50);
   await editor.stop();
   stopped = true;
-  const bare = await bareFrame(frames.length);
+  const bare = await bareFrames(frameCount);
 
   const ms = (v) => `${v.toFixed(3)} ms`;
   const line = (name, f, target) => {
@@ -143,15 +218,23 @@ try {
     console.log(`      script ${ms(f.script)}, style ${ms(f.style)}, layout ${ms(f.layout)}, ` +
       `paint and the rest ${ms(Math.max(0, f.task - f.script - f.style - f.layout))}; ` +
       `${f.layouts.toFixed(2)} layouts, ${f.styles.toFixed(2)} style recalculations`);
+    if (f.trace) console.log(`      traced: ${f.trace}`);
   };
   const load = os.loadavg().map((v) => v.toFixed(1)).join(' ');
-  console.log(`Editor page in ${browser}, per update (${frames.length} frames at 20 a second, ${playing} with all 16 lanes ` +
-    `playing, ${steps} playing steps; ${tableRuns} runs of the others; load average ${load} on ${os.cpus().length} cores):`);
-  line('one sequencer frame, 16 playing lanes', frame, ' (target < 2 ms)');
+  console.log(`Editor page in ${browser}, per update (${frameCount} frames of each kind at 20 a second, all 16 lanes ` +
+    `playing; ${tableRuns} runs of the others; load average ${load} on ${os.cpus().length} cores):`);
+  // On a busy machine the task time counts waits for a core too; the CPU
+  // time's difference is printed beside it.
+  const over = movingFigure.task - bare.changed.task;
+  const overCpu = movingFigure.cpu - bare.changed.cpu;
+  const signed = (v) => `${v >= 0 ? '+' : ''}${ms(v)}`;
+  line('frame, every playhead moving         ', movingFigure, ` (target: bare page + 1 ms; ${signed(over)}, ` +
+    `${over <= 1 ? 'met' : 'not met'}; CPU ${signed(overCpu)})`);
+  line('  bare page, its box changing        ', bare.changed, '');
+  line('idle frame, no playhead moving       ', idleFigure, ` (${ms(idleFigure.task - bare.still.task)} over the bare page)`);
+  line('  bare page, nothing changing        ', bare.still, '');
   line('parameter table of 354 values        ', tableFigure, ' (target < 20 ms)');
   line('354 single values (SPVFD)            ', valuesFigure, '');
-  console.log(`  the playing steps moved in ${moved} of ${frames.length - 1} frames; a bare page drawing one changed box ` +
-    `per update: main thread ${ms(bare.task)} (CPU ${ms(bare.cpu)})`);
 } finally {
   if (!stopped) await editor.stop();
 }

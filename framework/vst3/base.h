@@ -71,13 +71,16 @@ inline constexpr tresult kOutOfMemory = 6;
 // the same on every platform.
 using TUID = char[16];
 
-struct Uid
+// Aligned as hosts' own identifiers are laid out: a host may compare the
+// identifiers it is handed as two 8-byte words.
+struct alignas(8) Uid
 {
   char bytes[16];
 
   const char* data() const { return bytes; }
 };
 static_assert(sizeof(Uid) == 16);
+static_assert(alignof(Uid) == 8, "hosts read identifiers with 8-byte loads");
 
 constexpr char ByteOf(uint32_t word, int shift)
 {

@@ -44,6 +44,13 @@ TEST(BoundedJson, NestingIsLimited)
   EXPECT_TRUE(ParseJsonBounded("[[1],[2],[3]]", 2).has_value());
 }
 
+TEST(BoundedJson, StrayClosingBracketsDoNotHideTheNestingAfterThem)
+{
+  EXPECT_EQ(JsonNestingDepth("]]]]][[[[["), 5);
+  EXPECT_EQ(JsonNestingDepth("}]{{"), 2);
+  EXPECT_EQ(JsonNestingDepth(std::string(100, ']') + Nested(3)), 3);
+}
+
 TEST(BoundedJson, BracketsInsideStringsDoNotCount)
 {
   const std::string brackets(1000, '[');

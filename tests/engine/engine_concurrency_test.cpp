@@ -16,7 +16,7 @@ namespace {
 // What the audio thread saw: every message checked as it left a lane.
 struct AudioReport
 {
-  int mNoteOns = 0;
+  std::array<int, kLaneCount> mLaneNoteOns{};
   int mInvalidMessages = 0;
   int mUnbalancedNotes = 0; // a note-off without its note-on, or a note-on twice
   int mStepsOutOfRange = 0;
@@ -33,7 +33,7 @@ struct AudioReport
     std::bitset<128>& sounding = mSounding[static_cast<size_t>(lane)];
     if (kind == 0x9)
     {
-      ++mNoteOns;
+      ++mLaneNoteOns[static_cast<size_t>(lane)];
       mUnbalancedNotes += sounding.test(m.mData1) ? 1 : 0;
       sounding.set(m.mData1);
     }
@@ -45,13 +45,9 @@ struct AudioReport
   }
 };
 
-// The UI thread edits every lane and rebuilds while the audio thread renders
-// all 16 lanes block by block and feeds MIDI input (held notes and the
-// rebuild of all lanes after every message). Run under ThreadSanitizer.
-TEST(EngineConcurrency, EditsAndRebuildsOnTheUiThreadWhileTheAudioThreadPlays)
+// The lanes as both runs below start them.
+void SetUpLanes(EuclideanSequencer& engine, std::array<LFO, kLaneCount>& lfos)
 {
-  EuclideanSequencer engine;
-  std::array<LFO, kLaneCount> lfos;
   for (int lane = 0; lane < kLaneCount; ++lane)
   {
     engine.SetSteps(lane, 16);
@@ -63,56 +59,84 @@ TEST(EngineConcurrency, EditsAndRebuildsOnTheUiThreadWhileTheAudioThreadPlays)
     lfos[static_cast<size_t>(lane)].SetSampleRate(48000);
     lfos[static_cast<size_t>(lane)].SetFrequency(10.0);
   }
+}
 
-  constexpr int kBlocks = 1000;
-  constexpr int kBlockSize = 64;
-  constexpr int32_t kSamplesPerBeat = 1200; // a fast tempo, so that many steps pass
+constexpr int kBlocks = 1000;
+constexpr int kBlockSize = 64;
+constexpr int32_t kSamplesPerBeat = 1200; // a fast tempo, so that many steps pass
+
+// The audio thread's work: MIDI input, then every lane rendered block by block.
+void PlayAllBlocks(EuclideanSequencer& engine, std::array<LFO, kLaneCount>& lfos, AudioReport& report)
+{
+  std::mt19937 random(7);
+  auto sink = [&](int lane, const MidiMessage& m) { report.Check(lane, m); };
+  for (int block = 0; block < kBlocks; ++block)
+  {
+    // MIDI input of the block: a note on or off, then every lane rebuilt.
+    for (int message = 0; message < 2; ++message)
+    {
+      const auto note = static_cast<int32_t>(40 + random() % 40);
+      if (random() % 3 == 0)
+        engine.RemoveHeldNote(note);
+      else
+        engine.AddHeldNote(note);
+      for (int lane = 0; lane < kLaneCount; ++lane)
+        engine.RebuildLane(lane);
+    }
+    SetUpLanesForBlock(engine, static_cast<double>(block * kBlockSize) / kSamplesPerBeat, kSamplesPerBeat, true);
+    for (int32_t offset = 0; offset < kBlockSize; ++offset)
+    {
+      for (int lane = 0; lane < kLaneCount; ++lane)
+      {
+        LFO& lfo = lfos[static_cast<size_t>(lane)];
+        lfo.mPhase = lfo.mPhase < lfo.mPeriod.load() ? lfo.mPhase + 1 : 0;
+        engine.SetLaneModulation(lane, lfo.ValueAtPhase(lfo.mPhase) * 0.5);
+        SequencerLane& target = engine.GetLane(lane);
+        target.TickLane(offset);
+        const int32_t step = target.GetCurrentStep();
+        report.mStepsOutOfRange += step < -1 || step >= 32 ? 1 : 0;
+        MidiQueue& queue = target.GetOutputQueue();
+        while (!queue.Empty())
+        {
+          sink(lane, queue.Peek());
+          queue.Remove();
+        }
+      }
+    }
+  }
+  for (int lane = 0; lane < kLaneCount; ++lane)
+  {
+    engine.GetLane(lane).StopLane();
+    for (const MidiMessage& m : DrainQueue(engine.GetLane(lane)))
+      report.Check(lane, m);
+  }
+}
+
+// The UI thread edits every lane but the last and rebuilds while the audio
+// thread renders all 16 lanes block by block and feeds MIDI input (held notes
+// and the rebuild of all lanes after every message). Run under
+// ThreadSanitizer. What the edited lanes play depends on where the edits stand
+// when each step comes (all of them may sit in a silent set-up while the UI
+// thread waits for a core); the last lane plays the same in every interleaving.
+TEST(EngineConcurrency, EditsAndRebuildsOnTheUiThreadWhileTheAudioThreadPlays)
+{
+  constexpr int kSteadyLane = kLaneCount - 1;
+  AudioReport alone;
+  {
+    EuclideanSequencer engine;
+    std::array<LFO, kLaneCount> lfos;
+    SetUpLanes(engine, lfos);
+    PlayAllBlocks(engine, lfos, alone);
+  }
+
+  EuclideanSequencer engine;
+  std::array<LFO, kLaneCount> lfos;
+  SetUpLanes(engine, lfos);
   std::atomic<bool> audioDone{false};
   AudioReport report;
 
   std::thread audio([&] {
-    std::mt19937 random(7);
-    auto sink = [&](int lane, const MidiMessage& m) { report.Check(lane, m); };
-    for (int block = 0; block < kBlocks; ++block)
-    {
-      // MIDI input of the block: a note on or off, then every lane rebuilt.
-      for (int message = 0; message < 2; ++message)
-      {
-        const auto note = static_cast<int32_t>(40 + random() % 40);
-        if (random() % 3 == 0)
-          engine.RemoveHeldNote(note);
-        else
-          engine.AddHeldNote(note);
-        for (int lane = 0; lane < kLaneCount; ++lane)
-          engine.RebuildLane(lane);
-      }
-      SetUpLanesForBlock(engine, static_cast<double>(block * kBlockSize) / kSamplesPerBeat, kSamplesPerBeat, true);
-      for (int32_t offset = 0; offset < kBlockSize; ++offset)
-      {
-        for (int lane = 0; lane < kLaneCount; ++lane)
-        {
-          LFO& lfo = lfos[static_cast<size_t>(lane)];
-          lfo.mPhase = lfo.mPhase < lfo.mPeriod.load() ? lfo.mPhase + 1 : 0;
-          engine.SetLaneModulation(lane, lfo.ValueAtPhase(lfo.mPhase) * 0.5);
-          SequencerLane& target = engine.GetLane(lane);
-          target.TickLane(offset);
-          const int32_t step = target.GetCurrentStep();
-          report.mStepsOutOfRange += step < -1 || step >= 32 ? 1 : 0;
-          MidiQueue& queue = target.GetOutputQueue();
-          while (!queue.Empty())
-          {
-            sink(lane, queue.Peek());
-            queue.Remove();
-          }
-        }
-      }
-    }
-    for (int lane = 0; lane < kLaneCount; ++lane)
-    {
-      engine.GetLane(lane).StopLane();
-      for (const MidiMessage& m : DrainQueue(engine.GetLane(lane)))
-        report.Check(lane, m);
-    }
+    PlayAllBlocks(engine, lfos, report);
     audioDone.store(true);
   });
 
@@ -124,7 +148,7 @@ TEST(EngineConcurrency, EditsAndRebuildsOnTheUiThreadWhileTheAudioThreadPlays)
   int64_t displayed = 0;
   while (!audioDone.load() || edits < 500)
   {
-    const int lane = static_cast<int>(random() % kLaneCount);
+    const int lane = static_cast<int>(random() % kSteadyLane);
     const auto value = static_cast<int32_t>(random() % 33);
     switch (random() % 14)
     {
@@ -153,7 +177,8 @@ TEST(EngineConcurrency, EditsAndRebuildsOnTheUiThreadWhileTheAudioThreadPlays)
   }
   audio.join();
 
-  EXPECT_GT(report.mNoteOns, 100);
+  EXPECT_GT(alone.mLaneNoteOns[kSteadyLane], 50);
+  EXPECT_EQ(report.mLaneNoteOns[kSteadyLane], alone.mLaneNoteOns[kSteadyLane]);
   EXPECT_EQ(report.mInvalidMessages, 0);
   EXPECT_EQ(report.mUnbalancedNotes, 0);
   EXPECT_EQ(report.mStepsOutOfRange, 0);

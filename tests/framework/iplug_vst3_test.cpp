@@ -195,9 +195,13 @@ TEST(IPlugVST3, SetupRejectsUnusableRatesAndResetsProcessing)
   sixtyFour.symbolicSampleSize = kSample64;
   for (Case c : {Case{"zero rate", ProcessingSetup(0.0, 512)},
                  Case{"rate not a number", ProcessingSetup(std::numeric_limits<double>::quiet_NaN(), 512)},
-                 Case{"negative block", ProcessingSetup(44100.0, -1)}, Case{"64-bit samples", sixtyFour}})
+                 Case{"negative block", ProcessingSetup(44100.0, -1)}, Case{"64-bit samples", sixtyFour},
+                 Case{"a block beyond the longest", ProcessingSetup(44100.0, IPlugVST3::kMaxBlockSize + 1)}})
     EXPECT_EQ(plugin->setupProcessing(c.setup), kInvalidArgument) << c.what;
   EXPECT_TRUE(plugin->mCalls.empty());
+  ProcessSetup longest = ProcessingSetup(44100.0, IPlugVST3::kMaxBlockSize);
+  EXPECT_EQ(plugin->setupProcessing(longest), kResultOk) << "the longest block is still one";
+  plugin->mCalls.clear();
   ProcessSetup zeroBlock = ProcessingSetup(44100.0, 0);
   EXPECT_EQ(plugin->setupProcessing(zeroBlock), kResultOk);
   EXPECT_EQ(plugin->GetSampleRate(), 44100.0);
@@ -207,6 +211,23 @@ TEST(IPlugVST3, SetupRejectsUnusableRatesAndResetsProcessing)
   EXPECT_EQ(plugin->getBusCount(kAudio, kInput), 0);
   EXPECT_EQ(plugin->canProcessSampleSize(kSample32), kResultTrue);
   EXPECT_EQ(plugin->canProcessSampleSize(kSample64), kResultFalse);
+  static_cast<IComponent*>(plugin)->release();
+}
+
+// Terminated while active, a component starts its next life inactive: the new
+// initialisation may set processing up again.
+TEST(IPlugVST3, TerminateWhileActiveLeavesTheComponentInactive)
+{
+  auto* plugin = new RecordingPlugin;
+  ProcessSetup setup = ProcessingSetup(48000.0, 256);
+  ASSERT_EQ(plugin->initialize(nullptr), kResultOk);
+  ASSERT_EQ(plugin->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(plugin->setActive(1), kResultOk);
+  EXPECT_EQ(plugin->setupProcessing(setup), kResultFalse) << "not while active";
+  ASSERT_EQ(plugin->terminate(), kResultOk);
+  ASSERT_EQ(plugin->initialize(nullptr), kResultOk);
+  EXPECT_EQ(plugin->setupProcessing(setup), kResultOk);
+  plugin->terminate();
   static_cast<IComponent*>(plugin)->release();
 }
 

@@ -225,6 +225,23 @@ TEST(IPlugVST3View, TheEditorTimerTicksOnARunLoopThatOnlyTheFrameOffers)
   EXPECT_EQ(runLoop->RefCount(), 2u) << "the host's own reference and its frame's";
 }
 
+TEST(IPlugVST3View, AViewTheHostQueriesFromTheViewCarriesItsReference)
+{
+  Track track;
+  Owned<IPlugView> view = track.MakeView();
+  for (const Uid* id : {&FUnknown::iid, &IPlugView::iid})
+  {
+    void* again = nullptr;
+    ASSERT_EQ(view->queryInterface(id->bytes, &again), kResultOk);
+    ASSERT_EQ(again, static_cast<IPlugView*>(view.Get()));
+    // The view answers with a reference of its own: the host's first stays.
+    EXPECT_EQ(static_cast<IPlugView*>(again)->release(), 1u);
+  }
+  void* none = reinterpret_cast<void*>(1);
+  EXPECT_EQ(view->queryInterface(IComponent::iid.bytes, &none), kNoInterface);
+  EXPECT_EQ(none, nullptr);
+}
+
 TEST(IPlugVST3View, SizesFromTheHostAreCheckedAndHeldToTheEditorsLimits)
 {
   Track track;
@@ -233,8 +250,9 @@ TEST(IPlugVST3View, SizesFromTheHostAreCheckedAndHeldToTheEditorsLimits)
 
   for (ViewRect rect : {ViewRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, ViewRect{10, 10, 5, 5}, ViewRect{0, INT_MIN, 10, 10}})
     EXPECT_EQ(view->onSize(&rect), kInvalidArgument) << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
-  ViewRect usable{0, 0, 500, 400};
-  EXPECT_EQ(view->onSize(&usable), kResultOk);
+  // A minimised window has no width or no height, and is still a size.
+  for (ViewRect usable : {ViewRect{0, 0, 500, 400}, ViewRect{0, 0, 0, 400}, ViewRect{30, 40, 500, 40}, ViewRect{7, 7, 7, 7}})
+    EXPECT_EQ(view->onSize(&usable), kResultOk) << usable.left << " " << usable.top << " " << usable.right << " " << usable.bottom;
 
   struct Case
   {

@@ -45,6 +45,23 @@ TEST(Vst3Identifier, ThisPlatformUsesItsOwnOrder)
   EXPECT_FALSE(SameUid(IAudioProcessor::iid.bytes, expected));
 }
 
+// Hosts compare the identifiers a plug-in hands them as two 8-byte words, so
+// each must sit on an 8-byte boundary, wherever it is kept.
+TEST(Vst3Identifier, IdentifiersAreAlignedForEightByteLoads)
+{
+  struct Kept
+  {
+    char mBefore;
+    Uid mId;
+  };
+  EXPECT_EQ(alignof(Uid), 8u);
+  EXPECT_EQ(offsetof(Kept, mId), 8u);
+  for (const Uid* id : {&FUnknown::iid, &IComponent::iid, &IAudioProcessor::iid, &IEditController::iid,
+                        &IComponentHandler::iid, &IHostApplication::iid, &IPlugView::iid, &IPlugFrame::iid, &IRunLoop::iid,
+                        &ITimerHandler::iid})
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(id->bytes) % 8, 0u);
+}
+
 TEST(Vst3Results, ValuesOfThisPlatform)
 {
 #if defined(_WIN32)

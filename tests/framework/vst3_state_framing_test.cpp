@@ -98,7 +98,7 @@ TEST(Vst3StateFraming, RestoreHandsOverTheWholeStreamAndReadsTheBypassWhereTheCh
 
   int seenSize = -1;
   bool bypassed = false;
-  const Vst3StateRead read = Vst3SetState(*stream, [&](const ByteBuffer& chunk, int pos) {
+  const Vst3StateRead read = Vst3SetState(*stream, ChunkEnd, [&](const ByteBuffer& chunk, int pos) {
     seenSize = chunk.Size();
     return ChunkEnd(chunk, pos);
   }, bypassed);
@@ -120,7 +120,7 @@ TEST(Vst3StateFraming, RestoreStartsAtTheStreamsPositionAndBringsTheBypassBackAs
     ASSERT_EQ(stream->seek(3, IBStream::kIBSeekSet, nullptr), kResultOk);
     bool bypassed = !bypass;
     int firstByte = -1;
-    ASSERT_EQ(Vst3SetState(*stream, [&](const ByteBuffer& chunk, int) {
+    ASSERT_EQ(Vst3SetState(*stream, [](const ByteBuffer&, int) { return 5; }, [&](const ByteBuffer& chunk, int) {
       firstByte = chunk.Data()[0];
       return 5;
     }, bypassed), Vst3StateRead::kComplete);
@@ -132,16 +132,50 @@ TEST(Vst3StateFraming, RestoreStartsAtTheStreamsPositionAndBringsTheBypassBackAs
 TEST(Vst3StateFraming, NoBypassWordIsReadWhenTheChunkHasNoUsableEnd)
 {
   // The stream holds a bypass-like word at 0 (the length word itself) and at
-  // the claimed end past the stream; neither may be taken.
+  // the claimed end past the stream; neither may be taken, and the chunk is
+  // never handed over.
   struct Case { const char* what; int end; };
   for (const Case c : {Case{"no chunk", -1}, Case{"end past the stream", 100}, Case{"end inside the last word", 10}})
   {
     Owned<MemoryStream> stream = MakeMemoryStream(Bytes({1, 0, 0, 0, 'a', 1, 0, 0, 0, 1, 0}));
     bool bypassed = false;
-    EXPECT_EQ(Vst3SetState(*stream, [&](const ByteBuffer&, int) { return c.end; }, bypassed),
+    bool restored = false;
+    EXPECT_EQ(Vst3SetState(*stream, [&](const ByteBuffer&, int) { return c.end; },
+                           [&](const ByteBuffer&, int) { restored = true; return c.end; }, bypassed),
               Vst3StateRead::kNoBypassWord) << c.what;
     EXPECT_FALSE(bypassed) << c.what;
+    EXPECT_FALSE(restored) << c.what;
   }
+}
+
+TEST(Vst3StateFraming, AFrameCutShortOrAStreamThatCannotSeekRestoresNothing)
+{
+  ByteBuffer saved;
+  ASSERT_TRUE(WriteChunk(saved, "abc") && saved.AppendInt32(1));
+  const std::vector<uint8_t> whole(saved.Data(), saved.Data() + saved.Size());
+  // Every length short of the whole frame, down to an empty stream.
+  for (size_t length = 0; length < whole.size(); ++length)
+  {
+    Owned<MemoryStream> stream = MakeMemoryStream(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
+    bool bypassed = false;
+    bool restored = false;
+    EXPECT_EQ(Vst3SetState(*stream, ChunkEnd, [&](const ByteBuffer& chunk, int pos) {
+      restored = true;
+      return ChunkEnd(chunk, pos);
+    }, bypassed), Vst3StateRead::kNoBypassWord) << length << " bytes";
+    EXPECT_FALSE(restored) << length << " bytes";
+    EXPECT_FALSE(bypassed) << length << " bytes";
+  }
+  // The whole frame in a stream that cannot be left behind it.
+  Owned<FlakyStream> stream(new FlakyStream(whole, 100, 0));
+  bool bypassed = false;
+  bool restored = false;
+  EXPECT_EQ(Vst3SetState(*stream, ChunkEnd, [&](const ByteBuffer& chunk, int pos) {
+    restored = true;
+    return ChunkEnd(chunk, pos);
+  }, bypassed), Vst3StateRead::kNotRepositioned);
+  EXPECT_FALSE(restored);
+  EXPECT_FALSE(bypassed);
 }
 
 TEST(Vst3StateFraming, AStreamThatFailsHalfWayRestoresNothing)
@@ -154,7 +188,8 @@ TEST(Vst3StateFraming, AStreamThatFailsHalfWayRestoresNothing)
     Owned<FlakyStream> stream(new FlakyStream(bytes, goodReads, 0));
     bool called = false;
     bool bypassed = false;
-    EXPECT_EQ(Vst3SetState(*stream, [&](const ByteBuffer&, int) { called = true; return 0; }, bypassed),
+    EXPECT_EQ(Vst3SetState(*stream, [&](const ByteBuffer&, int) { called = true; return 0; },
+                           [&](const ByteBuffer&, int) { called = true; return 0; }, bypassed),
               Vst3StateRead::kStreamFailed) << goodReads;
     EXPECT_FALSE(called) << "a half-read state never reaches the plug-in";
     EXPECT_FALSE(bypassed);

@@ -343,6 +343,8 @@ TEST(WebView2Runtime, TheMachineRecordComesFirstThenTheUsersPassingOverOldOrInco
   const std::wstring user = install(L"user\\120.0.2210.91", true);
   const std::wstring old = install(L"old\\85.0.564.44", true);
   const std::wstring empty = install(L"empty\\121.0.2277.83", false);
+  const std::wstring oldest = install(L"oldest\\86.0.616.0", true);
+  const std::wstring renamed = install(L"renamed\\121.0.2277.83.old", true);
   const std::wstring dll = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
   struct Case
   {
@@ -352,7 +354,8 @@ TEST(WebView2Runtime, TheMachineRecordComesFirstThenTheUsersPassingOverOldOrInco
   };
   for (const Case& c : {Case{machine, user, machine + dll}, Case{L"", user, user + dll}, Case{old, user, user + dll},
                         Case{empty, user, user + dll}, Case{machine + L"\\", L"", machine + dll}, Case{old, L"", L""},
-                        Case{L"", L"", L""}})
+                        Case{L"", L"", L""}, Case{oldest, user, oldest + dll}, Case{renamed, user, user + dll},
+                        Case{renamed, L"", L""}})
   {
     SetRuntimeRecord(HKEY_LOCAL_MACHINE, c.mMachine);
     SetRuntimeRecord(HKEY_CURRENT_USER, c.mUser);

@@ -57,7 +57,8 @@ TEST(RenderCommand, DefaultsPrintNote100EverySixthousandSamples)
   EXPECT_EQ(lines[1], "5999 128 100 0");
   EXPECT_EQ(lines[2], "6000 144 100 100");
   EXPECT_EQ(lines[127], "383999 128 100 0");
-  EXPECT_EQ(result.mErr, "rendered 16 beats (384000 samples): 64 note-ons, 64 note-offs, 0 controller messages\n");
+  EXPECT_EQ(result.mErr, "rendered 16 beats (384000 samples): 64 note-ons, 64 note-offs, 0 controller messages; "
+                         "no MIDI file written (no --out)\n");
 }
 
 TEST(RenderCommand, SetsHoldsAndWritesAMidiFile)
@@ -154,6 +155,9 @@ TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
      "ostrilon-host: --set: unknown parameter 'Solo 0': \"Solo N\" numbers the lanes 1 to 16\n"},
     {{"render", "--set", "Steps 16=4"},
      "ostrilon-host: --set: unknown parameter 'Steps 16': \"Steps N\" numbers the lanes 0 to 15\n"},
+    {{"render", "--set", "Bypass=1"},
+     "ostrilon-host: --set: 'Bypass' is the host's bypass switch, not a setting of the plug-in: the render never "
+     "bypasses, and --set and --state cannot set it\n"},
     {{"render", "--set", "Volume=1"}, "ostrilon-host: --set: unknown parameter 'Volume'; ostrilon-host params lists "
                                       "every name\n"},
     {{"play"}, nullptr},
@@ -202,7 +206,8 @@ TEST(RenderCommand, SavesTheStateDocumentAndRendersFromARestoredOne)
   const Result result = RunCommand({"render", "--beats", "2", "--state", test::Utf8(saved), "--save-state",
                                     test::Utf8(resaved)});
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
-  EXPECT_EQ(result.mErr, "rendered 2 beats (48000 samples): 3 note-ons, 3 note-offs, 0 controller messages\n");
+  EXPECT_EQ(result.mErr, "rendered 2 beats (48000 samples): 3 note-ons, 3 note-offs, 0 controller messages; no MIDI "
+                         "file written (no --out)\n");
   EXPECT_EQ(ReadFile(resaved), document);
 }
 
@@ -317,7 +322,8 @@ TEST(RenderCommand, AValueThePluginChangesOnRestoringAStateIsReportedLikeASetVal
             "steps as beats)\n"
             "ostrilon-host: --state: Steps 1 became 32 (was 40; clamped to the range 2 to 32)\n"
             "ostrilon-host: --state: Shift 2 became 3 (was 2.5; rounded to a whole step)\n"
-            "rendered 1 beats (24000 samples): 4 note-ons, 4 note-offs, 0 controller messages\n");
+            "rendered 1 beat (24000 samples): 4 note-ons, 4 note-offs, 0 controller messages; no MIDI file "
+            "written (no --out)\n");
 }
 
 TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
@@ -394,7 +400,8 @@ TEST(RenderCommand, TwoLanesSoundingOneNoteOnOneChannelEachForwardTheirOwnNotes)
 {
   const Result result = RunCommand({"render", "--set", "Seq. On 1=1", "--set", "Chan. 1=1", "--beats", "1", "--events"});
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
-  EXPECT_EQ(result.mErr, "rendered 1 beats (24000 samples): 8 note-ons, 8 note-offs, 0 controller messages\n");
+  EXPECT_EQ(result.mErr, "rendered 1 beat (24000 samples): 8 note-ons, 8 note-offs, 0 controller messages; no MIDI file "
+                         "written (no --out)\n");
   const std::vector<std::string> lines = Lines(result.mOut);
   ASSERT_EQ(lines.size(), 16u);
   for (size_t step = 0; step < 4; ++step)
@@ -499,7 +506,8 @@ TEST(RenderCommand, HeldNoteListsAddUp)
   const Result result =
     RunCommand({"render", "--beats", "1", "--set", "Mode 0=3", "--hold", "60,64", "--hold", "67", "--hold", "60"});
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
-  EXPECT_EQ(result.mErr, "rendered 1 beats (24000 samples): 12 note-ons, 12 note-offs, 0 controller messages\n");
+  EXPECT_EQ(result.mErr, "rendered 1 beat (24000 samples): 12 note-ons, 12 note-offs, 0 controller messages; no MIDI "
+                         "file written (no --out)\n");
 }
 
 TEST(RenderCommand, ASetUpThatWillNotSoundAsMeantIsReported)
@@ -525,6 +533,16 @@ TEST(RenderCommand, ASetUpThatWillNotSoundAsMeantIsReported)
     {{"--hold", seventeen}, {}},
     {{"--set", "Mode 0=1", "--set", "Seq. On 0=0"},
      {"the plug-in sent no MIDI: every lane is off (Seq. On 0 to Seq. On 15 are 0)"}},
+    // The velocity range at 0 sends note-ons of velocity 0, which the host never sees.
+    {{"--set", "LFO  Max 1=0"},
+     {"the plug-in sent no MIDI: lane 0 is playing every note with velocity 0 (LFO  Min 1 and LFO  Max 1 are 0), "
+      "which is no note; the other lanes are off"}},
+    {{"--start", "-3"},
+     {"the plug-in sent no MIDI: the render ends at position -2, before position 0 where the lanes start (--start "
+      "-3)"}},
+    {{"--set", "Beats 0=1", "--set", "Shift 0=5"},
+     {"the plug-in sent no MIDI: lane 0 has no hit in the 4 of its 16 steps rendered (--beats); the other lanes are "
+      "off"}},
     {{"--set", "Mode 0=1", "--set", "Seq. On 1=1", "--set", "Solo 2=1"}, {}},
     {{"--set", "Mode 0=1", "--set", "Seq. On 1=1", "--set", "Output lane=2"}, {}},
     {{"--set", "Mode 0=1", "--hold", "60"}, {}},
@@ -554,7 +572,7 @@ TEST(RenderCommand, HelpAndTheParameterListGoToStandardOutput)
   const Result params = RunCommand({"params"});
   ASSERT_EQ(params.mStatus, 0) << params.mErr;
   const std::vector<std::string> lines = Lines(params.mOut);
-  ASSERT_EQ(lines.size(), 355u) << "a header and 354 parameters";
+  ASSERT_EQ(lines.size(), 356u) << "a header, 354 settings and the host's bypass switch";
   const auto lineOf = [&lines](const std::string& quotedName) {
     for (const std::string& line : lines)
     {
@@ -585,6 +603,10 @@ TEST(RenderCommand, HelpAndTheParameterListGoToStandardOutput)
                                      "               MIDI channel the lane plays on");
   EXPECT_EQ(lines[354], "353    \"Output lane\"           int    0       16      0        -                     0 "
                         "every lane; N only lane N (the editor's Lane N) reaches the output");
+  // The host sees a bypass switch too; the line says why it cannot be set.
+  EXPECT_EQ(lines[355], "354    \"Bypass\"                bool   0       1       0        -                     the "
+                        "host's bypass switch: 1 stops every lane as a stopped transport does; the render never "
+                        "bypasses, and --set and --state cannot set it");
   // Every parameter has a meaning.
   for (size_t i = 1; i < lines.size(); ++i)
     EXPECT_GT(lines[i].size(), 86u) << lines[i];

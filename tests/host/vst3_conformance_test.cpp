@@ -104,6 +104,30 @@ TEST(Vst3Conformance, ParameterScan)
   EXPECT_DOUBLE_EQ(plugin.mController->normalizedParamToPlain(mode, value), 3.0);
 }
 
+// The controller keeps a stepped or list parameter's value on its steps, so
+// the host reads back a value the parameter can hold.
+TEST(Vst3Conformance, TheControllerSnapsSteppedValuesToTheirSteps)
+{
+  LoadedInstance plugin;
+  struct Case
+  {
+    const char16_t* title;
+    double sent;
+    double plain;
+  };
+  for (const Case c : {Case{u"Steps 3", 0.51, 17.0}, Case{u"Mode 2", 0.3, 1.0}, Case{u"Seq. On 4", 0.7, 1.0},
+                       Case{u"LFO  Speed 5", 0.37, -1.0}})
+  {
+    const ParamID id = plugin.ParamByTitle(c.title);
+    ASSERT_EQ(plugin.mController->setParamNormalized(id, c.sent), kResultOk);
+    const double kept = plugin.mController->getParamNormalized(id);
+    if (c.plain < 0)
+      EXPECT_DOUBLE_EQ(kept, c.sent) << "a continuous value is kept as sent";
+    else
+      EXPECT_DOUBLE_EQ(kept, plugin.mController->plainParamToNormalized(id, c.plain));
+  }
+}
+
 TEST(Vst3Conformance, MidiMappingAndLearnQueries)
 {
   LoadedInstance plugin;
@@ -117,8 +141,8 @@ TEST(Vst3Conformance, MidiMappingAndLearnQueries)
     {
       ParamID id = kNoParamId;
       const tresult mapped = mapping->getMidiControllerAssignment(0, channel, controller, id);
-      EXPECT_TRUE(mapped == kResultFalse || plugin.mController->getParamNormalized(id) >= 0.0);
       EXPECT_EQ(mapped, kResultFalse) << "no controller drives a parameter";
+      EXPECT_EQ(id, kNoParamId) << "a refused query leaves the host's id alone";
     }
   }
   // MIDI learn happens in the editor, not through the host: the query is answered cleanly.
@@ -478,7 +502,7 @@ TEST(Vst3Conformance, BypassPersists)
   EXPECT_EQ(second.mController->getParamNormalized(bypass), 1.0);
 }
 
-TEST(Vst3Conformance, BlockAndSampleAccurateAutomation)
+TEST(Vst3Conformance, TheLastPointOfEachQueueIsTheBlocksValue)
 {
   LoadedInstance plugin;
   plugin.Start();
@@ -487,6 +511,10 @@ TEST(Vst3Conformance, BlockAndSampleAccurateAutomation)
   auto plain = [&](ParamID id) {
     return plugin.mController->normalizedParamToPlain(id, plugin.mController->getParamNormalized(id));
   };
+  // One beat, so that every Steps value below is kept as sent.
+  Owned<ParameterChanges> beats(new ParameterChanges);
+  beats->AddChange(plugin.ParamByTitle(u"Beats 0"), 0, 0.0);
+  ASSERT_EQ(plugin.Block(16, 0.0, beats.Get()), kResultOk);
   // Block automation: one point per block, each block a new value.
   for (int block = 0; block < 8; ++block)
   {

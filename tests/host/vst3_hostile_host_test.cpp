@@ -241,7 +241,11 @@ TEST(Vst3HostileHost, ParameterIdsAndValuesFromOutsideTheTable)
   ASSERT_EQ(plugin.Block(64, 0.0, changes.Get()), kResultOk);
   EXPECT_EQ(ControllerValues(plugin), before);
 
-  // Values outside 0..1 are held to the range, at its ends.
+  // Values outside 0..1 are held to the range, at its ends (with one beat,
+  // so that the lowest Steps is kept as sent).
+  Owned<ParameterChanges> oneBeat(new ParameterChanges);
+  oneBeat->AddChange(plugin.ParamByTitle(u"Beats 0"), 0, 0.0);
+  ASSERT_EQ(plugin.Block(64, 0.0, oneBeat.Get()), kResultOk);
   struct Case
   {
     double sent;

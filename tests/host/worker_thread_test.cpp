@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -88,6 +90,37 @@ TEST(WorkerThread, RunsEveryQueuedJobBeforeItEnds)
         worker.Post([&run] { ++run; });
     }
     EXPECT_EQ(run, 100);
+  }
+}
+
+// What a job captured (a plug-in's reference, say) is gone once Wait returns.
+// The capture lingers on its way out, so a worker that let it go only after
+// counting the job as done would be seen still holding it.
+TEST(WorkerThread, WhatAJobCapturedIsReleasedBeforeWaitReturns)
+{
+  struct Lingering
+  {
+    explicit Lingering(std::atomic<bool>* released) : mReleased(released) {}
+    Lingering(const Lingering&) = delete;
+    Lingering& operator=(const Lingering&) = delete;
+    std::atomic<bool>* mReleased;
+    ~Lingering()
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      mReleased->store(true);
+    }
+  };
+  for (const auto watch : kWatchTimes)
+  {
+    SCOPED_TRACE(watch.count());
+    std::atomic<bool> released{false};
+    WorkerThread worker(watch);
+    {
+      auto capture = std::make_shared<Lingering>(&released);
+      worker.Post([capture] { (void)capture; });
+    }
+    worker.Wait();
+    EXPECT_TRUE(released.load());
   }
 }
 

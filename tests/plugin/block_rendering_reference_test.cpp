@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ public:
     return mFast.Host().RestoreState(state) && mReference.Host().RestoreState(state);
   }
   // A host change at an offset within the next block; the framework applies
-  // the block's last value of each parameter before the block.
+  // the block's last value of each parameter before the block, all of them
+  // stored before any is dispatched.
   void SetParameter(int index, double normalised, int offset)
   {
     mFast.Host().SetParameterNormalized(index, normalised, offset);
@@ -47,12 +49,17 @@ public:
     const int64_t start = mFast.Host().SampleTime();
     mFast.Host().ProcessBlock(frames);
 
+    // The block's changes as one set: every last value stored, then each
+    // parameter dispatched once, in index order.
     VaskorOstrilon& reference = mReference.Plugin();
+    std::set<int> changed;
     for (const auto& [index, normalised] : mPendingParameters)
     {
       reference.GetParam(index)->SetNormalized(normalised);
-      reference.HandleParameterChange(index);
+      changed.insert(index);
     }
+    for (const int index : changed)
+      reference.HandleParameterChange(index);
     for (const MidiMessage& message : mPendingMidi)
       reference.HandleMidiInput(message);
     mPendingParameters.clear();

@@ -45,8 +45,12 @@ TEST(MidiLearnConcurrency, ArmCancelCaptureAndTakeNeverMixLanesOrLearnTwice)
       plugin.CancelMidiLearn(); // a state restore on another path
     else
     {
-      // Give the audio thread a chance to capture before the pump runs.
-      for (int wait = 0; wait < 20000 && static_cast<uint32_t>(plugin.mMidiLearn.load()) <= 16; ++wait)
+      // Give the audio thread a chance to capture before the pump runs; the
+      // first arm waits for as long as it takes, so that at least one learn
+      // completes however the threads are scheduled.
+      const bool untilLearned = learned == 0 && lane >= 0;
+      for (int wait = 0; (untilLearned || wait < 20000) && static_cast<uint32_t>(plugin.mMidiLearn.load()) <= 16;
+           ++wait)
         std::this_thread::yield();
     }
     session.Tick();

@@ -1,8 +1,13 @@
 #include "plugin/parameter_ids.h"
 #include "plugin_session.h"
 
+#include "framework/byte_buffer.h"
+
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ostrilon {
 namespace {
@@ -246,6 +251,148 @@ TEST(ParameterDispatch, ModeChangeCancelsOnlyTheLearnOfItsLane)
   session.Set("Mode 3", 4);
   session.Host().ProcessBlock();
   EXPECT_EQ(plugin.mMidiLearn.load(), generation);
+}
+
+// The saved state's plain value of a parameter.
+double SavedValue(PluginSession& session, const std::string& name)
+{
+  ByteBuffer chunk;
+  EXPECT_TRUE(session.Plugin().WriteStateChunk(chunk));
+  const std::string text(reinterpret_cast<const char*>(chunk.Data()) + 4, static_cast<size_t>(chunk.Size() - 4));
+  const std::string key = "{\"name\":\"" + name + "\",\"value\":";
+  const size_t at = text.find(key);
+  EXPECT_NE(at, std::string::npos) << name;
+  return at == std::string::npos ? -1.0 : std::strtod(text.c_str() + at + key.size(), nullptr);
+}
+
+// A value the plug-in cannot keep comes back to the host in the same block, at
+// the offset of the change that caused it, and the controller, the host and
+// the saved state agree on the value kept.
+TEST(ParameterDispatch, ACorrectionReachesTheHostInTheBlockAtTheOffsetOfItsCause)
+{
+  struct Case
+  {
+    const char* mWhat;
+    std::vector<std::pair<const char*, double>> mBefore; // blocks of their own
+    const char* mChanged;
+    double mSent;
+    const char* mCorrected;
+    double mKept;
+  };
+  const Case cases[] = {
+    {"Steps below Beats is raised", {}, "Steps 0", 2, "Steps 0", 16},
+    {"Beats above Steps is lowered", {{"Beats 3", 4}, {"Steps 3", 8}}, "Beats 3", 12, "Beats 3", 8},
+    {"Shift above Steps is lowered", {{"Beats 5", 4}, {"Steps 5", 6}}, "Shift 5", 20, "Shift 5", 6},
+    {"Custom pattern on forces Custom stored on", {}, "Custom pattern 3", 1, "Custom stored 3", 1},
+    {"Custom stored stays on under Custom pattern", {{"Custom pattern 4", 1}}, "Custom stored 4", 0,
+     "Custom stored 4", 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.mWhat);
+    PluginSession session;
+    HeadlessHost& host = session.Host();
+    for (const auto& [name, value] : c.mBefore)
+    {
+      session.Set(name, value);
+      host.ProcessBlock();
+    }
+    const size_t reported = host.ParameterOutputs().size();
+    const int64_t blockStart = host.SampleTime();
+    host.SetParameterPlain(session.Param(c.mChanged), c.mSent, 300);
+    host.ProcessBlock();
+
+    const auto corrected = static_cast<ParamID>(session.Param(c.mCorrected));
+    const double kept = host.Controller().plainParamToNormalized(corrected, c.mKept);
+    ASSERT_EQ(host.ParameterOutputs().size(), reported + 1);
+    const HeadlessHost::ParameterOutput& output = host.ParameterOutputs().back();
+    EXPECT_EQ(output.mId, static_cast<int32_t>(corrected));
+    EXPECT_EQ(output.mSample, blockStart + 300);
+    EXPECT_DOUBLE_EQ(output.mValue, kept);
+    EXPECT_EQ(session.Value(c.mCorrected), c.mKept);
+    EXPECT_DOUBLE_EQ(host.ParameterNormalized(static_cast<int>(corrected)), kept);
+    EXPECT_EQ(SavedValue(session, c.mCorrected), c.mKept);
+    EXPECT_EQ(host.Restarts(kParamValuesChanged), 0) << "the audio thread's correction travels in the block";
+  }
+
+  // A value kept as sent is not reported back.
+  PluginSession session;
+  session.Set("Steps 0", 20);
+  session.Set("Beats 0", 3);
+  session.Host().ProcessBlock();
+  EXPECT_TRUE(session.Host().ParameterOutputs().empty());
+}
+
+// The same set of values in one block ends the same whatever order the host's
+// queues come in; each correction keeps the offset of its own change.
+TEST(ParameterDispatch, ABlocksChangesAreOneSetWhateverTheOrderOfTheirQueues)
+{
+  for (const bool stepsFirst : {true, false})
+  {
+    SCOPED_TRACE(stepsFirst ? "Steps first" : "Beats first");
+    PluginSession session;
+    HeadlessHost& host = session.Host();
+    const int steps = session.Param("Steps 0");
+    const int beats = session.Param("Beats 0");
+    const int customPattern = session.Param("Custom pattern 2");
+    const int shift = session.Param("Shift 1");
+    if (stepsFirst)
+      host.SetParameterPlain(steps, 2, 10);
+    host.SetParameterPlain(shift, 31, 400);
+    host.SetParameterPlain(beats, 1, 20);
+    host.SetParameterPlain(customPattern, 1, 7);
+    if (!stepsFirst)
+      host.SetParameterPlain(steps, 2, 10);
+    host.ProcessBlock();
+
+    EXPECT_EQ(session.Value("Steps 0"), 2.0);
+    EXPECT_EQ(session.Value("Beats 0"), 1.0);
+    EXPECT_EQ(session.Plugin().mEngine.mSteps[0].load(), 2);
+    std::vector<std::pair<int32_t, int64_t>> reported;
+    for (const HeadlessHost::ParameterOutput& output : host.ParameterOutputs())
+      reported.emplace_back(output.mId, output.mSample);
+    EXPECT_EQ(reported, (std::vector<std::pair<int32_t, int64_t>>{{session.Param("Shift 1"), 400},
+                                                                   {session.Param("Custom stored 2"), 7}}));
+  }
+}
+
+// On the UI thread: the edit's own correction is the value of its gesture;
+// another parameter it corrects reaches the controller, and the host is asked
+// to read the values again.
+TEST(ParameterDispatch, AnEditorEditsCorrectionReachesTheHostOnTheUiThread)
+{
+  PluginSession session;
+  VaskorOstrilon& plugin = session.Plugin();
+  HeadlessHost& host = session.Host();
+  IEditController& controller = host.Controller();
+  const int steps = session.Param("Steps 0");
+  plugin.BeginParameterEdit(steps);
+  plugin.SetParameterFromEditor(steps, controller.plainParamToNormalized(static_cast<ParamID>(steps), 2.0));
+  plugin.EndParameterEdit(steps);
+  const double sixteen = controller.plainParamToNormalized(static_cast<ParamID>(steps), 16.0);
+  ASSERT_EQ(host.Edits().size(), 3u);
+  EXPECT_EQ(host.Edits()[1].mKind, HeadlessHost::Edit::kPerform);
+  EXPECT_DOUBLE_EQ(host.Edits()[1].mValue, sixteen) << "the gesture records the value kept";
+  EXPECT_DOUBLE_EQ(host.ParameterNormalized(steps), sixteen);
+  EXPECT_EQ(host.Restarts(kParamValuesChanged), 0);
+
+  const int customStored = session.Param("Custom stored 6");
+  ASSERT_EQ(session.Value("Custom stored 6"), 0.0);
+  plugin.SetParameterFromEditor(session.Param("Custom pattern 6"), 1.0);
+  EXPECT_EQ(session.Value("Custom stored 6"), 1.0);
+  EXPECT_DOUBLE_EQ(host.ParameterNormalized(customStored), 1.0);
+  EXPECT_EQ(host.Restarts(kParamValuesChanged), 1);
+
+  // The editor timer's pass (link groups, presets, learned notes) does the same.
+  plugin.GetParam(customStored)->Set(0.0);
+  plugin.HandleParameterChange(customStored);
+  EXPECT_DOUBLE_EQ(host.ParameterNormalized(customStored), 1.0) << "the controller's value from before";
+  host.Controller().setParamNormalized(static_cast<ParamID>(customStored), 0.0);
+  host.AdvanceUiTime(50);
+  EXPECT_DOUBLE_EQ(host.ParameterNormalized(customStored), 1.0);
+  EXPECT_EQ(host.Restarts(kParamValuesChanged), 2);
+  host.AdvanceUiTime(50);
+  EXPECT_EQ(host.Restarts(kParamValuesChanged), 2) << "told once";
 }
 
 TEST(ParameterDispatch, IndicesBeyondTheTableChangeNothing)

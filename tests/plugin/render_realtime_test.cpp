@@ -58,12 +58,20 @@ TEST(RenderRealtime, BlocksWithoutInputOrParameterChangesNeverBlock)
 // settings through the processing entry, while the UI thread edits the linked
 // instance and both run their link-group passes: whatever the UI thread holds,
 // the audio thread never waits for it.
+//
+// What lanes 0 to 5 play depends on where the UI thread's edits stand while
+// the blocks run: a UI thread that stalls (a busy machine) after the rounds
+// that put all six in Contr. mode leaves them sending controllers only, and
+// no note-on is right then. Lane 6, which neither thread edits, plays its
+// sixteenths on a channel of its own in every interleaving.
 TEST(RenderRealtime, MidiInputAndAutomationNeverWaitForTheUiThread)
 {
   PluginSession played;
   PluginSession edited;
   VaskorOstrilon& playedPlugin = played.Plugin();
   VaskorOstrilon& editedPlugin = edited.Plugin();
+  constexpr int kSteadyLane = 6;
+  constexpr int kSteadyChannel = 16;
   for (VaskorOstrilon* plugin : {&playedPlugin, &editedPlugin})
   {
     Change(*plugin, kLinkGroup, 1);
@@ -72,6 +80,11 @@ TEST(RenderRealtime, MidiInputAndAutomationNeverWaitForTheUiThread)
       Change(*plugin, LaneParam(lane, kLaneSeqOn), 1);
       Change(*plugin, LaneParam(lane, kLaneMode), lane % 5);
     }
+    Change(*plugin, LaneParam(kSteadyLane, kLaneSeqOn), 1);
+    Change(*plugin, LaneParam(kSteadyLane, kLaneChannel), kSteadyChannel);
+    // Custom stored of this lane cannot be switched off: automation that tries
+    // has its correction reported back in the block's output changes.
+    Change(*plugin, kCustomPatternStart + 11, 1);
   }
   HeadlessHost& host = played.Host();
   host.SetPlaying(true);
@@ -94,12 +107,18 @@ TEST(RenderRealtime, MidiInputAndAutomationNeverWaitForTheUiThread)
     host.SendMidi(2, 0xE0, 0, static_cast<uint8_t>(block % 128));
     host.SetParameterPlain(LaneParam(block % 6, kLaneSteps), 9 + block % 8, block % 512);
     host.SetParameterPlain(kTransposeStart + block % 6, block % 12);
+    host.SetParameterPlain(kCustomStoredStart + 11, 0);
     host.ProcessBlock();
   }
   stop.store(true);
   ui.join();
 
-  EXPECT_FALSE(played.NoteOns().empty());
+  // A sixteenth every 6000 samples at 120 BPM and 48 kHz, from sample 0.
+  const int64_t samples = 400 * static_cast<int64_t>(host.BlockSize());
+  size_t steady = 0;
+  for (const TimedMidi& message : played.NoteOns())
+    steady += message.mStatus == 0x90 + kSteadyChannel - 1 ? 1 : 0;
+  EXPECT_EQ(steady, static_cast<size_t>((samples + 5999) / 6000));
   EXPECT_TRUE(host.Ledger().Holds());
 }
 

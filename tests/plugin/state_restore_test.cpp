@@ -4,6 +4,7 @@
 #include "host/memory_stream.h"
 #include "plugin_session.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -266,17 +267,14 @@ TEST(StateRestore, AnUnusableStateChangesNoParameterAndNeverReadsTheBypassWordFr
     EXPECT_EQ(AllValues(plugin), before) << c.mWhat;
 
     // Through the wrapper, with a bypass word of 1 behind the chunk: the host
-    // learns that the restore failed, and only a word at the chunk's end counts.
+    // learns that the restore failed, and the bypass word of a failed restore
+    // is not taken either.
     std::vector<uint8_t> stream(c.mChunk.Data(), c.mChunk.Data() + c.mChunk.Size());
     stream.insert(stream.end(), {1, 0, 0, 0});
     Owned<MemoryStream> hostStream = MakeMemoryStream(stream);
     EXPECT_NE(session.Host().Component().setState(hostStream.Get()), kResultOk) << c.mWhat;
     EXPECT_EQ(AllValues(plugin), before) << c.mWhat;
-    const bool wordAtTheEnd = end >= 0 && static_cast<size_t>(end) + 4 <= stream.size() &&
-                              (stream[end] | stream[end + 1] | stream[end + 2] | stream[end + 3]) != 0;
-    EXPECT_EQ(plugin.IsBypassed(), wordAtTheEnd) << c.mWhat;
-    Owned<MemoryStream> clearBypass = MakeMemoryStream(StateStreamForDocument("x"));
-    session.Host().Component().setState(clearBypass.Get());
+    EXPECT_FALSE(plugin.IsBypassed()) << c.mWhat;
   }
   EXPECT_EQ(plugin.ReadStateChunk(threeBytes, 0), -1);
   EXPECT_EQ(plugin.ReadStateChunk(Chunk(usable), -1), -1);
@@ -344,14 +342,18 @@ TEST(StateRestore, OnlyAUsableStateRestoredBeforeTheHostIsKnownKeepsAnAbletonIns
   EXPECT_EQ(groupAndLane(assigned), std::make_pair(1.0, 1.0));
 }
 
-TEST(StateRestore, EveryRestoreEndsAMidiLearnForgetsTheSelectedPresetAndRefreshesThePresetList)
+TEST(StateRestore, AUsableRestoreEndsAMidiLearnForgetsTheSelectedPresetAndRefreshesThePresetList)
 {
-  for (const std::string& text : {Document("[]"), std::string("not json")})
+  // An unusable one restores nothing, so the learn in progress and the
+  // selected preset, still true of the values, stay as they were.
+  for (const bool usable : {true, false})
   {
+    const std::string text = usable ? Document("[]") : std::string("not json");
     PluginSession session;
     VaskorOstrilon& plugin = session.Plugin();
     plugin.mLearnGeneration.store(3);
-    plugin.mMidiLearn.store((uint64_t{3} << 32) | 4); // armed for lane 3
+    const uint64_t armed = (uint64_t{3} << 32) | 4; // armed for lane 3
+    plugin.mMidiLearn.store(armed);
     {
       const std::lock_guard lock(plugin.mInstanceMutex);
       plugin.mSelectedPreset = "Groove";
@@ -359,11 +361,97 @@ TEST(StateRestore, EveryRestoreEndsAMidiLearnForgetsTheSelectedPresetAndRefreshe
     plugin.mPresetsDirty.store(false);
 
     plugin.ReadStateChunk(Chunk(text), 0);
-    EXPECT_EQ(plugin.mMidiLearn.load(), uint64_t{4} << 32) << text;
-    EXPECT_EQ(plugin.mLearnGeneration.load(), 4u) << text;
-    EXPECT_TRUE(plugin.mSelectedPreset.empty()) << text;
-    EXPECT_TRUE(plugin.mPresetsDirty.load()) << text;
+    EXPECT_EQ(plugin.mMidiLearn.load(), usable ? uint64_t{4} << 32 : armed) << text;
+    EXPECT_EQ(plugin.mLearnGeneration.load(), usable ? 4u : 3u) << text;
+    EXPECT_EQ(plugin.mSelectedPreset.empty(), usable) << text;
+    EXPECT_EQ(plugin.mPresetsDirty.load(), usable) << text;
   }
+}
+
+// A host stream that reads as a memory stream but cannot be repositioned.
+class UnseekableStream final : public HostObject<IBStream>
+{
+public:
+  explicit UnseekableStream(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
+
+  tresult OSTRILON_VST3_CALL read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override
+  {
+    const auto count = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(numBytes), mBytes.size() - mCursor));
+    std::memcpy(buffer, mBytes.data() + mCursor, static_cast<size_t>(count));
+    mCursor += static_cast<size_t>(count);
+    *numBytesRead = count;
+    return kResultOk;
+  }
+  tresult OSTRILON_VST3_CALL write(void*, int32_t, int32_t*) override { return kResultFalse; }
+  tresult OSTRILON_VST3_CALL seek(int64_t, int32_t, int64_t*) override { return kResultFalse; }
+  tresult OSTRILON_VST3_CALL tell(int64_t* pos) override
+  {
+    *pos = static_cast<int64_t>(mCursor);
+    return kResultOk;
+  }
+
+private:
+  std::vector<uint8_t> mBytes;
+  size_t mCursor = 0;
+};
+
+// A valid state cut short anywhere (the bypass word included), or in a stream
+// that cannot be left behind it, is a failed restore: the parameters, the
+// controller, the bypass, the MIDI learn and the next saved state are exactly
+// as before it.
+TEST(StateRestore, ARestoreThatFailsItsFrameChangesNothing)
+{
+  PluginSession other;
+  other.Set("Steps 0", 30);
+  other.Set("Mode 1", 2);
+  other.Set("Solo 3", 1);
+  other.Set("Output lane", 4);
+  other.Host().ProcessBlock(16);
+  other.Host().Controller().setParamNormalized(IPlugVST3::kBypassParamId, 1.0);
+  const std::vector<uint8_t> saved = other.Host().SaveState();
+  ASSERT_GT(saved.size(), 8u);
+
+  PluginSession session;
+  LeaveTheDefaults(session);
+  VaskorOstrilon& plugin = session.Plugin();
+  HeadlessHost& host = session.Host();
+  plugin.mMidiLearn.store((uint64_t{2} << 32) | 1);
+  const std::vector<double> before = AllValues(plugin);
+  auto controllerValues = [&] {
+    std::vector<double> values;
+    for (int index = 0; index <= kParamCount; ++index)
+      values.push_back(host.ParameterNormalized(index == kParamCount ? static_cast<int>(IPlugVST3::kBypassParamId) : index));
+    return values;
+  };
+  const std::vector<double> controllerBefore = controllerValues();
+  const std::vector<uint8_t> stateBefore = host.SaveState();
+
+  auto unchanged = [&](const std::string& what, bool compareSavedState) {
+    EXPECT_EQ(AllValues(plugin), before) << what;
+    EXPECT_EQ(controllerValues(), controllerBefore) << what;
+    EXPECT_FALSE(plugin.IsBypassed()) << what;
+    EXPECT_EQ(plugin.mMidiLearn.load(), (uint64_t{2} << 32) | 1) << what;
+    if (compareSavedState)
+    {
+      EXPECT_EQ(host.SaveState(), stateBefore) << what;
+    }
+  };
+  for (size_t length = 0; length < saved.size(); ++length)
+  {
+    Owned<MemoryStream> stream = MakeMemoryStream(std::vector<uint8_t>(saved.begin(), saved.begin() + length));
+    EXPECT_EQ(host.Component().setState(stream.Get()), kResultFalse) << length << " bytes";
+    unchanged(std::to_string(saved.size() - length) + " bytes missing", saved.size() - length <= 4);
+  }
+  Owned<UnseekableStream> unseekable(new UnseekableStream(saved));
+  EXPECT_EQ(host.Component().setState(unseekable.Get()), kResultFalse);
+  unchanged("a stream that cannot seek", true);
+  EXPECT_FALSE(plugin.mStateRestored.load());
+
+  // The same bytes whole are taken, bypass word and all.
+  Owned<MemoryStream> whole = MakeMemoryStream(saved);
+  ASSERT_EQ(host.Component().setState(whole.Get()), kResultOk);
+  EXPECT_EQ(session.Value("Steps 0"), 30.0);
+  EXPECT_TRUE(plugin.IsBypassed());
 }
 
 } // namespace

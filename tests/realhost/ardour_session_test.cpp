@@ -47,16 +47,19 @@ constexpr int kSessionSeconds = 120;
 // parameter, a name without a blank before its lane number and one with two
 // blanks. "Msg. Num. 0" and "Chan. 0" shape the notes that lane 0 (the only
 // lane on, soloed here) plays, so the notes that reach the probe show that the
-// host's changes reached the sequencer. None of them trips a coupling between
-// parameters, so the plug-in keeps each value as the host set it.
+// host's changes reached the sequencer. The plug-in keeps each value as the
+// host set it but one: "Steps 0" below its 16 beats is raised back to 16, and
+// the host must show the value kept, in the session and after reloading it.
 struct HostSetting
 {
   const char* mName;
   double mValue;
+  double mKept;
 };
 constexpr HostSetting kSettings[] = {
-  {"Msg. Num. 0", 60}, {"Chan. 0", 10}, {"Msg. Len.0", 50},  {"Steps 3", 24},
-  {"Mode 2", 3},       {"Solo 1", 1},   {"Transpose 4", -7}, {"LFO  Speed 5", 7.3},
+  {"Msg. Num. 0", 60, 60}, {"Chan. 0", 10, 10}, {"Msg. Len.0", 50, 50},  {"Steps 3", 24, 24},
+  {"Mode 2", 3, 3},        {"Solo 1", 1, 1},    {"Transpose 4", -7, -7}, {"LFO  Speed 5", 7.3, 7.3},
+  {"Steps 0", 2, 16},
 };
 constexpr int kExpectedNote = 60;
 constexpr int kExpectedStatus = 0x90 | (10 - 1);
@@ -431,7 +434,7 @@ TEST(ArdourSession, ArdourScansThePluginPlaysItOnAMidiTrackAndRestoresItsParamet
   };
   checkPlayback(createResults);
   for (const HostSetting& setting : kSettings)
-    EXPECT_NEAR(NumberOf(createResults, std::string("value:") + setting.mName), setting.mValue, kValueTolerance)
+    EXPECT_NEAR(NumberOf(createResults, std::string("value:") + setting.mName), setting.mKept, kValueTolerance)
       << setting.mName << " as the host reads it back";
   if (HasFailure())
     FAIL() << Transcript("new session", created);
@@ -469,7 +472,7 @@ TEST(ArdourSession, ArdourScansThePluginPlaysItOnAMidiTrackAndRestoresItsParamet
   for (const HostSetting& setting : kSettings)
   {
     ASSERT_EQ(saved.count(setting.mName), 1u) << setting.mName;
-    EXPECT_NEAR(saved.at(setting.mName), setting.mValue, kValueTolerance) << setting.mName << " in the saved state";
+    EXPECT_NEAR(saved.at(setting.mName), setting.mKept, kValueTolerance) << setting.mName << " in the saved state";
   }
 
   // Ardour also keeps its own copy of each value beside the chunk and applies
@@ -488,7 +491,7 @@ TEST(ArdourSession, ArdourScansThePluginPlaysItOnAMidiTrackAndRestoresItsParamet
   const auto reloadResults = SessionResults(reloaded.mOutput);
   ASSERT_EQ(reloadResults.count("finished"), 1u) << Transcript("reloaded session", reloaded);
   for (const HostSetting& setting : kSettings)
-    EXPECT_NEAR(NumberOf(reloadResults, std::string("value:") + setting.mName), setting.mValue, kValueTolerance)
+    EXPECT_NEAR(NumberOf(reloadResults, std::string("value:") + setting.mName), setting.mKept, kValueTolerance)
       << setting.mName << " after reloading";
   checkPlayback(reloadResults);
   if (HasFailure())

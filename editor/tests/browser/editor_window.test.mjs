@@ -13,7 +13,7 @@ import { readXvfbScreen, windowBounds, writePng } from './harness/screen_capture
 
 // A virtual display of its own; its screen is the file Xvfb_screen0 in fbdir.
 async function startXvfb(fbdir) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-fbdir', fbdir, '-br', '-nolisten',
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-fbdir', fbdir, '-br', '-nolisten',
     'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let log = '';
   xvfb.stderr.on('data', (chunk) => { log += chunk; });
@@ -52,16 +52,21 @@ function alive(pid) {
   }
 }
 
-test('the editor window is the editor alone, at its size, titled with the product\'s name', async () => {
+// Runs the window script on a display of its own, with a home folder and a
+// data folder of its own; check(window, output, screen) looks at the open
+// window; afterwards the browser is ended as closing its window ends it.
+async function withWindow(args, check) {
   const scratch = mkdtempSync(join(tmpdir(), 'ostrilon-editor-window-'));
   const fbdir = join(scratch, 'screen');
   mkdirSync(fbdir);
+  const home = join(scratch, 'home');
+  mkdirSync(home);
   const { xvfb, display } = await startXvfb(fbdir);
   let window = null;
   try {
-    window = spawn(process.execPath, [join(repositoryRoot, 'editor/tests/browser/harness/editor_window.mjs')], {
+    window = spawn(process.execPath, [join(repositoryRoot, 'editor/tests/browser/harness/editor_window.mjs'), ...args], {
       env: { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: '', OSTRILON_HOST: hostPath(),
-        XDG_DATA_HOME: join(scratch, 'data'), HOME: join(scratch, 'home') },
+        XDG_DATA_HOME: join(scratch, 'data'), HOME: home, XDG_CONFIG_HOME: '', XDG_CACHE_HOME: '' },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let output = '';
@@ -80,21 +85,7 @@ test('the editor window is the editor alone, at its size, titled with the produc
       exited.then(() => false),
     ]);
     assert.ok(opened, output);
-    assert.match(output, /^Vaskor Ostrilon is open \(800 × 656\): 120 BPM, looping quarter notes 0 to 16\. /);
-
-    // Whatever the browser adds around a page (a tab strip, an address bar, an
-    // information bar) would make the window taller than the editor, and its
-    // top would not be the editor's background. Without a window manager the
-    // window has no frame either.
-    const screen = readXvfbScreen(join(fbdir, 'Xvfb_screen0'));
-    mkdirSync(screenshotFolder(), { recursive: true });
-    writePng(join(screenshotFolder(), 'editor-window.png'), screen);
-    const bounds = windowBounds(screen, [0, 0, 0]);
-    assert.ok(bounds, 'a window is on the screen');
-    assert.deepEqual([bounds.width, bounds.height], [800, 656], JSON.stringify(bounds));
-    const topLeft = ((bounds.top + 1) * screen.width + bounds.left + 1) * 3;
-    assert.deepEqual([...screen.rgb.subarray(topLeft, topLeft + 3)], [0x11, 0x11, 0x11],
-      'the dark theme\'s page background at the window\'s corner');
+    await check(output, readXvfbScreen(join(fbdir, 'Xvfb_screen0')));
 
     // The browser ending (as it does when its only window is closed) ends the
     // launcher and the relay.
@@ -106,9 +97,42 @@ test('the editor window is the editor alone, at its size, titled with the produc
     assert.equal(await exited, 0, output);
     window = null;
     assert.ok(!alive(relay.pid), 'the relay ended with the window');
+    // The browser's profile, crash reports and caches were its own and are
+    // gone: nothing is left in the user's home (the plug-in's own data folder
+    // is elsewhere here).
+    assert.deepEqual(readdirSync(home, { recursive: true }), [], 'the home folder is as it was');
   } finally {
     if (window) window.kill('SIGKILL');
     xvfb.kill();
     rmSync(scratch, { recursive: true, force: true });
   }
+}
+
+test('the editor window is the editor alone, at its size, titled with the product\'s name', async () => {
+  await withWindow([], (output, screen) => {
+    assert.match(output, /^Vaskor Ostrilon is open \(800 × 656, drawn at scale 1\): 120 BPM, looping quarter notes 0 to 16\. /);
+    // Whatever the browser adds around a page (a tab strip, an address bar, an
+    // information bar) would make the window taller than the editor, and its
+    // top would not be the editor's background. Without a window manager the
+    // window has no frame either.
+    mkdirSync(screenshotFolder(), { recursive: true });
+    writePng(join(screenshotFolder(), 'editor-window.png'), screen);
+    const bounds = windowBounds(screen, [0, 0, 0]);
+    assert.ok(bounds, 'a window is on the screen');
+    assert.deepEqual([bounds.width, bounds.height], [800, 656], JSON.stringify(bounds));
+    const topLeft = ((bounds.top + 1) * screen.width + bounds.left + 1) * 3;
+    assert.deepEqual([...screen.rgb.subarray(topLeft, topLeft + 3)], [0x11, 0x11, 0x11],
+      'the dark theme\'s page background at the window\'s corner');
+  });
+});
+
+test('--scale draws the whole editor that many times larger', async () => {
+  await withWindow(['--scale', '1.5', '--tempo', '90', '--loop', '4,8'], (output, screen) => {
+    assert.match(output, /^Vaskor Ostrilon is open \(800 × 656, drawn at scale 1\.5\): 90 BPM, looping quarter notes 4 to 8\. /);
+    mkdirSync(screenshotFolder(), { recursive: true });
+    writePng(join(screenshotFolder(), 'editor-window-scale-1.5.png'), screen);
+    const bounds = windowBounds(screen, [0, 0, 0]);
+    assert.ok(bounds, 'a window is on the screen');
+    assert.deepEqual([bounds.width, bounds.height], [1200, 984], JSON.stringify(bounds));
+  });
 });

@@ -9,28 +9,34 @@
 // launcher works on a machine without a display).
 import { startEditor } from './editor_relay.mjs';
 
+// scripts/editor.sh checks its options before it builds anything; the same
+// checks here keep a direct run to one line per mistake as well.
+const fail = (message) => {
+  console.error(`editor_window: ${message}`);
+  process.exit(2);
+};
+const ranges = { '--tempo': [3.57628, 1000], '--scale': [0.5, 4], '--headless': [0, 3600] };
+const number = (name, text, [min, max]) => {
+  const value = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(text) ? Number(text) : NaN;
+  if (Number.isNaN(value)) fail(`${name}: '${text}' is not a number`);
+  if (value < min || value > max) fail(`${name}: must be from ${min} to ${max}, got ${text}`);
+  return value;
+};
 const args = process.argv.slice(2);
 const options = { tempo: 120, loop: [0, 16], scale: 1.0, headless: null };
 for (let i = 0; i < args.length; i++) {
   const name = args[i];
+  if (!['--tempo', '--loop', '--scale', '--headless'].includes(name)) fail(`unknown option '${name}'`);
   const value = args[++i];
-  if (value === undefined) {
-    console.error(`${name} needs a value`);
-    process.exit(2);
+  if (value === undefined) fail(`${name}: missing value`);
+  if (name === '--loop') {
+    const ends = value.split(',');
+    if (ends.length !== 2) fail(`--loop: expects START,END in quarter notes, got '${value}'`);
+    options.loop = ends.map((end) => number(name, end, [-1e6, 1e6]));
+    if (options.loop[1] <= options.loop[0]) fail(`--loop: END must come after START, got ${value}`);
+  } else {
+    options[name.slice(2)] = number(name, value, ranges[name]);
   }
-  if (name === '--tempo') options.tempo = Number(value);
-  else if (name === '--loop') options.loop = value.split(',').map(Number);
-  else if (name === '--scale') options.scale = Number(value);
-  else if (name === '--headless') options.headless = Number(value);
-  else {
-    console.error(`unknown option ${name}`);
-    process.exit(2);
-  }
-}
-const numbers = [options.tempo, options.scale, ...options.loop];
-if (numbers.some((n) => !Number.isFinite(n)) || options.loop.length !== 2 || options.loop[1] <= options.loop[0]) {
-  console.error('--tempo and --scale take numbers, --loop START,END with END after START');
-  process.exit(2);
 }
 const headless = options.headless !== null;
 if (!headless && !process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
@@ -38,17 +44,23 @@ if (!headless && !process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
   process.exit(1);
 }
 
-const editor = await startEditor({
-  realTime: true,
-  play: true,
-  tempo: options.tempo,
-  loop: options.loop,
-  scale: options.scale,
-  headless,
-  appWindow: !headless,
-  dataHome: 'user',
-  allowPageErrors: true,
-});
+let editor;
+try {
+  editor = await startEditor({
+    realTime: true,
+    play: true,
+    tempo: options.tempo,
+    loop: options.loop,
+    scale: options.scale,
+    headless,
+    appWindow: !headless,
+    dataHome: 'user',
+    allowPageErrors: true,
+  });
+} catch (error) {
+  console.error(`The editor could not open: ${String(error.message || error).split('\n')[0]}`);
+  process.exit(1);
+}
 let ending = false;
 const end = async (code) => {
   if (ending) return;
@@ -64,8 +76,8 @@ process.on('SIGTERM', () => end(0));
 const page = await editor.open();
 page.on('close', () => end(0));
 const [width, height, title] = await page.evaluate(() => [innerWidth, innerHeight, document.title]);
-console.log(`${title} is open (${width} × ${height}): ${options.tempo} BPM, looping quarter notes ` +
-  `${options.loop[0]} to ${options.loop[1]}. Close its window to end.`);
+console.log(`${title} is open (${width} × ${height}, drawn at scale ${options.scale}): ${options.tempo} BPM, ` +
+  `looping quarter notes ${options.loop[0]} to ${options.loop[1]}. Close its window to end.`);
 if (headless) {
   setTimeout(async () => {
     const status = await page.evaluate(() => document.title);
