@@ -76,6 +76,25 @@ private:
   AAX_CMidiStream mStream;
 };
 
+// The host's view of one GUI: the native window it carries, and the sizes the
+// editor asks for, which the host grants with a set result.
+class AaxHeadlessHost::ViewContainer final : public AAX_IViewContainer
+{
+public:
+  int32_t GetType() override { return mType; }
+  void* GetPtr() override { return mWindow; }
+  AAX_Result SetViewSize(AAX_Point& size) override
+  {
+    mRequests.push_back(size);
+    return mResult;
+  }
+
+  int32_t mType = AAX_eViewContainer_Type_NULL;
+  void* mWindow = nullptr;
+  AAX_Result mResult = AAX_SUCCESS;
+  std::vector<AAX_Point> mRequests;
+};
+
 std::unique_ptr<AaxHeadlessHost> AaxHeadlessHost::Create(const AaxRegisteredPlugin& plugin, const Options& options,
                                                          std::string* error)
 {
@@ -96,6 +115,7 @@ AaxHeadlessHost::AaxHeadlessHost(const AaxRegisteredPlugin& plugin, const Option
   , mTransport(options.mSampleRate)
   , mHostTransport(std::make_unique<Transport>())
   , mLedger(options.mVoicesPerNote)
+  , mContainer(std::make_unique<ViewContainer>())
 {
   const size_t capacity = static_cast<size_t>(std::max(options.mOutputCapacity, 1));
   mInputNode = std::make_unique<MidiNode>(mHostTransport.get(), capacity);
@@ -106,10 +126,18 @@ AaxHeadlessHost::AaxHeadlessHost(const AaxRegisteredPlugin& plugin, const Option
 
 AaxHeadlessHost::~AaxHeadlessHost()
 {
+  // A host takes the editor down before the instance.
+  ReleaseGui();
+  ReleaseInstance();
+}
+
+void AaxHeadlessHost::ReleaseInstance()
+{
   if (mParameters)
   {
     mParameters->Uninitialize();
     mParameters->Release();
+    mParameters = nullptr;
   }
 }
 
@@ -327,10 +355,74 @@ int AaxHeadlessHost::AdvanceUiTime(int elapsedMs)
   for (; mUiElapsedMs >= AAX_IEffectParameters::kTimerWakeupPeriodMs;
        mUiElapsedMs -= AAX_IEffectParameters::kTimerWakeupPeriodMs)
   {
-    mParameters->TimerWakeup();
+    if (mParameters)
+      mParameters->TimerWakeup();
+    if (mGui)
+      mGui->TimerWakeup();
     ++wakeUps;
   }
   return wakeUps;
+}
+
+AAX_Result AaxHeadlessHost::CreateGui()
+{
+  if (mGui)
+    return AAX_SUCCESS;
+  mGui = mPlugin.CreateEffectGUI();
+  if (!mGui)
+    return AAX_ERROR_NULL_OBJECT;
+  return mGui->Initialize(mParameters);
+}
+
+AAX_Result AaxHeadlessHost::ShowGui(void* window, int32_t type)
+{
+  if (!mGui)
+    return AAX_ERROR_NULL_OBJECT;
+  mContainer->mType = type;
+  mContainer->mWindow = window;
+  mContainerShown = true;
+  return mGui->SetViewContainer(mContainer.get());
+}
+
+AAX_Result AaxHeadlessHost::HideGui()
+{
+  if (!mGui)
+    return AAX_ERROR_NULL_OBJECT;
+  mContainerShown = false;
+  return mGui->SetViewContainer(nullptr);
+}
+
+void AaxHeadlessHost::ReleaseGui(bool uninitializeFirst)
+{
+  if (!mGui)
+    return;
+  if (uninitializeFirst)
+  {
+    if (mContainerShown)
+      HideGui();
+    mGui->Uninitialize();
+  }
+  mGui->Release();
+  mGui = nullptr;
+  mContainerShown = false;
+}
+
+std::optional<AAX_Point> AaxHeadlessHost::GuiViewSize() const
+{
+  AAX_Point size;
+  if (!mGui || mGui->GetViewSize(&size) != AAX_SUCCESS)
+    return std::nullopt;
+  return size;
+}
+
+const std::vector<AAX_Point>& AaxHeadlessHost::ViewSizeRequests() const
+{
+  return mContainer->mRequests;
+}
+
+void AaxHeadlessHost::SetViewSizeResult(AAX_Result result)
+{
+  mContainer->mResult = result;
 }
 
 std::vector<uint8_t> AaxHeadlessHost::SaveChunk()

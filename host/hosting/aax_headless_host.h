@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ namespace ostrilon {
 class AaxHeadlessHost final : private AAX_IController
 {
 public:
+  // The native view kind the host's view containers carry on this platform.
+  static constexpr int32_t kNativeViewType =
+#if defined(__APPLE__)
+    AAX_eViewContainer_Type_NSView;
+#else
+    AAX_eViewContainer_Type_HWND;
+#endif
+
   struct Options
   {
     double mSampleRate = 48000.0;
@@ -64,8 +73,33 @@ public:
   void Run(int64_t samples);
 
   // The host's main thread: one idle wake-up of the instance per wake-up
-  // period that elapsed. Returns the number of wake-ups.
+  // period that elapsed, and one of its GUI while there is one. Returns the
+  // number of periods.
   int AdvanceUiTime(int elapsedMs);
+
+  // The instance's editor, driven as an AAX host drives it on its main thread.
+  // CreateGui makes the GUI with the effect's GUI procedure and initialises it
+  // with the instance (AAX_ERROR_NULL_OBJECT when the module made none).
+  AAX_Result CreateGui();
+  // The host's view container around window (of the given kind) handed to the
+  // GUI: the editor opens in it. A null window is a container without one.
+  AAX_Result ShowGui(void* window, int32_t type = kNativeViewType);
+  // The container taken away: the editor closes.
+  AAX_Result HideGui();
+  // The host lets go of the GUI: uninitialised first, or, as a careless host
+  // does, released while its container is still in place.
+  void ReleaseGui(bool uninitializeFirst = true);
+  // The GUI's view size; nothing when it answered with a failure.
+  std::optional<AAX_Point> GuiViewSize() const;
+  AAX_IEffectGUI* Gui() { return mGui; }
+  // Every size the editor asked the container for, in order, and the result
+  // the container gives such a request.
+  const std::vector<AAX_Point>& ViewSizeRequests() const;
+  void SetViewSizeResult(AAX_Result result);
+
+  // The host lets go of the instance itself (uninitialised and released) while
+  // a GUI may still hold it. Nothing else may be asked of the instance then.
+  void ReleaseInstance();
 
   // The instance's one state chunk, and a restore from one. Empty or false on failure.
   std::vector<uint8_t> SaveChunk();
@@ -85,6 +119,7 @@ public:
 private:
   class MidiNode;
   class Transport;
+  class ViewContainer;
 
   AaxHeadlessHost(const AaxRegisteredPlugin& plugin, const Options& options);
   bool SetUp(std::string* error);
@@ -122,6 +157,10 @@ private:
   std::vector<TimedMidi> mOutput;
   NoteLedger mLedger;
   int64_t mRefusedEvents = 0;
+
+  AAX_IEffectGUI* mGui = nullptr;
+  std::unique_ptr<ViewContainer> mContainer;
+  bool mContainerShown = false;
 };
 
 } // namespace ostrilon

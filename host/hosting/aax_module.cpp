@@ -127,26 +127,56 @@ ACFRESULT AaxModule::GetSdkVersion(uint64_t* version)
 
 std::unique_ptr<AaxRegisteredPlugin> AaxRegisteredPlugin::Load(const std::string& path, std::string* error)
 {
-  auto fail = [error](const std::string& reason) {
-    if (error)
-      *error = reason;
-    return std::unique_ptr<AaxRegisteredPlugin>();
-  };
   std::unique_ptr<AaxRegisteredPlugin> plugin(new AaxRegisteredPlugin());
   plugin->mModule = AaxModule::Open(path, error);
   if (!plugin->mModule)
     return nullptr;
   plugin->mCollection = std::make_unique<AaxRecordingCollection>();
-  const ACFRESULT registered = plugin->mModule->Register(*plugin->mCollection);
-  if (registered != ACF_OK)
-    return fail("the module's registration failed (result " + std::to_string(registered) + ")");
-  const auto& effects = plugin->mCollection->Effects();
-  if (effects.empty() || effects.front().mDescriptor->Components().empty())
-    return fail("the module describes no effect with a component");
-  plugin->mEffect = effects.front().mDescriptor;
-  if (!plugin->Component().ProcessProc() || !plugin->mEffect->ProcPtr(kAAX_ProcPtrID_Create_EffectParameters))
-    return fail("the module's effect has no render or creation procedure");
+  std::string reason;
+  if (!plugin->TakeEffect(plugin->mModule->Register(*plugin->mCollection), reason))
+  {
+    if (error)
+      *error = reason;
+    return nullptr;
+  }
   return plugin;
+}
+
+std::unique_ptr<AaxRegisteredPlugin> AaxRegisteredPlugin::Describe(AAX_Result (*describe)(AAX_ICollection*),
+                                                                   std::string* error)
+{
+  std::unique_ptr<AaxRegisteredPlugin> plugin(new AaxRegisteredPlugin());
+  plugin->mCollection = std::make_unique<AaxRecordingCollection>();
+  std::string reason;
+  if (!plugin->TakeEffect(describe(plugin->mCollection.get()), reason))
+  {
+    if (error)
+      *error = reason;
+    return nullptr;
+  }
+  return plugin;
+}
+
+bool AaxRegisteredPlugin::TakeEffect(AAX_Result registered, std::string& reason)
+{
+  if (registered != AAX_SUCCESS)
+  {
+    reason = "the module's registration failed (result " + std::to_string(registered) + ")";
+    return false;
+  }
+  const auto& effects = mCollection->Effects();
+  if (effects.empty() || effects.front().mDescriptor->Components().empty())
+  {
+    reason = "the module describes no effect with a component";
+    return false;
+  }
+  mEffect = effects.front().mDescriptor;
+  if (!Component().ProcessProc() || !mEffect->ProcPtr(kAAX_ProcPtrID_Create_EffectParameters))
+  {
+    reason = "the module's effect has no render or creation procedure";
+    return false;
+  }
+  return true;
 }
 
 AAX_IEffectParameters* AaxRegisteredPlugin::CreateEffectParameters() const

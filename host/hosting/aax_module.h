@@ -56,7 +56,13 @@ public:
   // Opens and registers the module; null with a reason when either fails or
   // when the module describes no effect with a component that can render.
   static std::unique_ptr<AaxRegisteredPlugin> Load(const std::string& path, std::string* error = nullptr);
+  // The effect a description procedure linked into this program describes, as
+  // a module's registration would: for tests that reach into the plug-in
+  // object (its web view among others), which a loaded module keeps to itself.
+  static std::unique_ptr<AaxRegisteredPlugin> Describe(AAX_Result (*describe)(AAX_ICollection*),
+                                                       std::string* error = nullptr);
 
+  // The module; only a loaded plug-in has one.
   AaxModule& Module() { return *mModule; }
   const AaxRecordingCollection& Collection() const { return *mCollection; }
   const AaxRecordingEffect& Effect() const { return *mEffect; }
@@ -68,6 +74,9 @@ public:
 
 private:
   AaxRegisteredPlugin() = default;
+  // Takes the first effect of the registration's result; false with a reason
+  // when it cannot be used.
+  bool TakeEffect(AAX_Result registered, std::string& reason);
 
   // The collection lives as long as the module: it holds what the module described.
   std::unique_ptr<AaxRecordingCollection> mCollection;

@@ -2,10 +2,20 @@
 
 // The AAX interfaces this product meets, declared once: the description a host
 // reads when it registers a module (collection, effect, component, properties),
-// the objects of one instance (effect parameters, GUI, the host's controller),
-// what a render call hands over (MIDI nodes, transport) and the host's
-// assertion service. Host and module are built by the same compiler here, so
-// the interfaces are plain abstract classes.
+// the objects of one instance (effect parameters, GUI, the host's controller
+// and view container), what a render call hands over (MIDI nodes, transport)
+// and the host's assertion service. Host and module are built by the same
+// compiler here, so the interfaces are plain abstract classes.
+//
+// Of an instance's GUI the operations its editor lives by: Initialize and
+// Uninitialize (attach to the instance and let go of it), SetViewContainer
+// (the host hands over the view container carrying its native window, or
+// takes it away with null), GetViewSize, and TimerWakeup (the host's periodic
+// call on its main thread); of the view container GetType, GetPtr and
+// SetViewSize (the plug-in asks for another size). Not modelled, because the
+// editor needs none of them: the notification hook, drawing, the per-parameter
+// update call (values reach the page through the data model, as every other
+// change does), modifier keys and the parameter mouse events.
 
 #include <cstddef>
 #include <cstdint>
@@ -246,12 +256,57 @@ protected:
   virtual ~AAX_IEffectParameters() = default;
 };
 
-// One instance's editor.
+// The kinds of native view a view container carries.
+enum AAX_EViewContainer_Type : int32_t
+{
+  AAX_eViewContainer_Type_NULL = 0,
+  AAX_eViewContainer_Type_NSView = 1, // macOS: an NSView*
+  AAX_eViewContainer_Type_UIView = 2,
+  AAX_eViewContainer_Type_HWND = 3, // Windows: the parent window's handle
+};
+
+// A size or position in the host's order: vertical first.
+struct AAX_Point
+{
+  float vert = 0.0f;
+  float horz = 0.0f;
+
+  friend bool operator==(const AAX_Point&, const AAX_Point&) = default;
+};
+
+// The host's side of one GUI's view: the native parent the editor goes into,
+// and the host's handling of a size the editor asks for. The host owns it; it
+// stays valid until the host takes it away again (SetViewContainer(null)) or
+// releases the GUI.
+class AAX_IViewContainer
+{
+public:
+  // One of AAX_EViewContainer_Type.
+  virtual int32_t GetType() = 0;
+  // The native view, or null when the host has none to give.
+  virtual void* GetPtr() = 0;
+  // Asks the host to make the view this size; AAX_SUCCESS when it did.
+  virtual AAX_Result SetViewSize(AAX_Point& size) = 0;
+
+protected:
+  ~AAX_IViewContainer() = default;
+};
+
+// One instance's editor. The host makes it with the effect's GUI procedure,
+// initialises it with the instance's effect parameters, hands it a view
+// container to open the editor in and takes the container away to close it,
+// all on its main thread.
 class AAX_IEffectGUI : public AAX_IACFUnknown
 {
 public:
   virtual AAX_Result Initialize(AAX_IEffectParameters* parameters) = 0;
-  virtual AAX_Result GetViewSize(int32_t* width, int32_t* height) const = 0;
+  virtual AAX_Result Uninitialize() = 0;
+  // A container opens the editor in its view; null closes it.
+  virtual AAX_Result SetViewContainer(AAX_IViewContainer* container) = 0;
+  virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
+  // The host's periodic call while the GUI exists, every kTimerWakeupPeriodMs
+  // like the effect parameters' own.
+  virtual AAX_Result TimerWakeup() = 0;
 
 protected:
   virtual ~AAX_IEffectGUI() = default;

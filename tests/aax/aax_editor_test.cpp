@@ -1,53 +1,211 @@
-// The AAX deliverable's plug-in object shows the same editor as the VST 3
-// one: the WebView2 runtime (here its fake) with the data folder that both
-// Windows deliverables share, the real document, and a clean close.
+// The AAX module's editor in a host window, opened by the host's calls on the
+// GUI the module registers, in the WebView2 runtime (here its fake) with the
+// data folder both Windows deliverables share and the real document: start-up
+// in order, the snapshot, navigation kept to the document, tear-down with
+// every object and registration given back, and the ways it can fail.
 
-#include "aax/create_aax_effect_parameters.h"
+#include "bridge/editor_scripts.h"
 #include "editor/editor_document_decoding.h"
 #include "framework/core/user_data_folder.h"
-#include "plugin/vaskor_ostrilon.h"
+#include "host/hosting/aax_headless_host.h"
 #include "tests/framework/platform/windows/fake_webview2/fake_runtime.h"
 #include "tests/support/scoped_data_home.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace ostrilon::test {
 namespace {
 
-TEST(AaxEditor, TheAaxPluginObjectShowsItsEditorInTheWebView2Runtime)
+const std::wstring kNoRuntime = L"This editor needs the Microsoft Edge WebView2 Runtime, which is not installed.";
+
+// One instance of the loaded module in the headless host, with a host window
+// for its editor; the runtime's record is taken away again at the end.
+class AaxModuleEditorTest : public ::testing::Test
 {
-  const ScopedDataHome home; // the runtime's data folder goes into the product's folder
-  FakeRuntime& fake = FakeRuntime::Installed();
-  fake.Register();
-  fake.Configure();
-  AAX_IEffectParameters* parameters = CreateAaxEffectParameters();
-  ASSERT_NE(parameters, nullptr);
-  VaskorOstrilon& plugin = dynamic_cast<VaskorOstrilon&>(*parameters);
-  const HWND host = MakeHostWindow();
-  ASSERT_NE(host, nullptr);
+protected:
+  void SetUp() override
+  {
+    ASSERT_NE(mWindow, nullptr) << "no window could be created (error " << GetLastError() << ")";
+    mFake.Register();
+    mFake.Configure();
+    std::string error;
+    mPlugin = AaxRegisteredPlugin::Load(OSTRILON_AAX_MODULE_PATH, &error);
+    ASSERT_TRUE(mPlugin) << error;
+    mHost = AaxHeadlessHost::Create(*mPlugin, {}, &error);
+    ASSERT_TRUE(mHost) << error;
+    ASSERT_EQ(mHost->CreateGui(), AAX_SUCCESS);
+  }
+  void TearDown() override
+  {
+    mHost.reset();
+    mFake.CompleteAll();
+    PumpMessages();
+    if (mPlugin)
+    {
+      EXPECT_EQ(mPlugin->Module().CanUnloadNow(), ACF_OK) << "an instance outlived its host";
+    }
+    EXPECT_EQ(mFake.LiveObjects(), 0) << "the editor kept references to the runtime's objects";
+    EXPECT_EQ(mFake.Registrations(), 0);
+    EXPECT_TRUE(mFake.Lines("unexpected").empty()) << mFake.Lines("unexpected").front();
+    DestroyWindow(mWindow);
+    PumpMessages();
+    mFake.Unregister();
+  }
 
-  plugin.OpenEditor(host);
-  fake.CompleteAll();
-  EXPECT_EQ(fake.Lines("CreateWebViewEnvironmentWithOptionsInternal"),
-            std::vector<std::string>{"CreateWebViewEnvironmentWithOptionsInternal 1 0 " +
-                                     UserDataFolderPath("VaskorOstrilon") + "\\WebView2 no-options"});
+  const ScopedDataHome mHome; // the runtime's data folder goes into the product's folder
+  FakeRuntime& mFake = FakeRuntime::Installed();
+  const HWND mWindow = MakeHostWindow();
+  std::unique_ptr<AaxRegisteredPlugin> mPlugin;
+  std::unique_ptr<AaxHeadlessHost> mHost;
+};
+
+TEST_F(AaxModuleEditorTest, TheHostsGuiCallsStartTheEditorInTheRuntimeAndCloseItTwice)
+{
   const DecodedEditorDocument document = DecodeEditorDocument(kEditorDocumentWindows);
-  EXPECT_EQ(fake.Lines("WebView.NavigateToString"),
-            std::vector<std::string>{"WebView.NavigateToString units=" + std::to_string(Wide(document.text).size()) +
-                                     " start=" + document.text.substr(0, 15)});
-  EXPECT_EQ(fake.FireNavigationStarting(L"about:blank"), 0);
-  fake.FireNavigationCompleted(true);
-  EXPECT_GT(fake.Lines("WebView.ExecuteScript").size(), 354u);
+  const std::string dataFolder = UserDataFolderPath("VaskorOstrilon") + "\\WebView2";
+  std::optional<AAX_Point> size = mHost->GuiViewSize();
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->horz, 800.0f);
+  EXPECT_EQ(size->vert, 656.0f);
 
-  plugin.CloseEditor();
-  fake.CompleteAll();
-  EXPECT_EQ(fake.LiveObjects(), 0);
-  EXPECT_EQ(fake.Registrations(), 0);
-  EXPECT_TRUE(fake.Lines("unexpected").empty());
-  fake.Unregister();
-  DestroyWindow(host);
+  for (int cycle = 0; cycle < 2; ++cycle)
+  {
+    const std::string what = "cycle " + std::to_string(cycle);
+    mFake.CompleteAll(); // what the last cycle's page calls left to complete
+    mFake.Configure();
+    ASSERT_EQ(mHost->ShowGui(mWindow), AAX_SUCCESS) << what;
+    ASSERT_TRUE(mFake.CompleteNext()) << what;
+    ASSERT_TRUE(mFake.CompleteNext()) << what;
+    // The screen has 144 DPI: the first opening scales 800 x 656 by 1.5 and
+    // asks the host's container for it; the second opens at that size again.
+    const std::vector<std::string> expected = {
+      "CreateWebViewEnvironmentWithOptionsInternal 1 0 " + dataFolder + " no-options",
+      "Environment.CreateCoreWebView2Controller parent=window",
+      "Controller.put_IsVisible 1",
+      "WebView.get_Settings",
+      "Settings.put_IsScriptEnabled 1",
+      "Settings.put_AreDefaultScriptDialogsEnabled 1",
+      "Settings.put_IsWebMessageEnabled 1",
+      "Settings.put_AreDefaultContextMenusEnabled 0",
+      "Settings.put_AreDevToolsEnabled 0",
+      "WebView.AddScriptToExecuteOnDocumentCreated function IPlugSendMsg(m) {window.chrome.webview.postMessage(m)};",
+      "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyDownScript),
+      "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyUpScript),
+      "add_WebMessageReceived",
+      "add_NavigationStarting",
+      "add_NavigationCompleted",
+      "add_NewWindowRequested",
+      "Controller.put_Bounds 0 0 1200 984",
+      "WebView.NavigateToString units=" + std::to_string(Wide(document.text).size()) +
+        " start=" + document.text.substr(0, 15),
+    };
+    EXPECT_EQ(mFake.Log(), expected) << what;
+    ASSERT_EQ(mHost->ViewSizeRequests().size(), 1u) << what;
+    EXPECT_EQ(mHost->ViewSizeRequests()[0].horz, 1200.0f);
+    EXPECT_EQ(mHost->ViewSizeRequests()[0].vert, 984.0f);
+    size = mHost->GuiViewSize();
+    ASSERT_TRUE(size) << what;
+    EXPECT_EQ(size->horz, 1200.0f) << what;
+    EXPECT_EQ(size->vert, 984.0f) << what;
+
+    // The document's own load is allowed and its completion sends the
+    // snapshot; every other navigation is cancelled.
+    EXPECT_EQ(mFake.FireNavigationStarting(L"about:blank"), 0) << what;
+    mFake.FireNavigationCompleted(true);
+    const size_t afterNavigation = mFake.Lines("WebView.ExecuteScript").size();
+    EXPECT_GT(afterNavigation, 354u) << what << ": the snapshot and the start-up messages with every value";
+    ASSERT_FALSE(mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").empty()) << what;
+    EXPECT_EQ(mFake.FireNavigationStarting(L"file:///C:/secret.txt"), 1) << what;
+    mFake.FireWebMessage(L"{\"msg\":\"JSREADY\"}");
+    EXPECT_EQ(mFake.Lines("WebView.ExecuteScript").size(), 2 * afterNavigation) << what << ": JSREADY opens it again";
+    mFake.CompleteAll();
+
+    // The host's wake-ups drive the page: one period, one sequencer frame.
+    const size_t beforeTick = mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").size();
+    EXPECT_EQ(mHost->AdvanceUiTime(50), 1);
+    EXPECT_EQ(mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").size(), beforeTick + 1) << what;
+
+    ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS) << what;
+    EXPECT_EQ(mFake.Lines("remove_").size(), 4u) << what;
+    EXPECT_EQ(mFake.Lines("Controller.Close"), std::vector<std::string>{"Controller.Close registrations=0"}) << what;
+    EXPECT_EQ(mFake.LiveObjects(), 0) << what;
+    EXPECT_EQ(mFake.Registrations(), 0) << what;
+    EXPECT_EQ(mFake.FireWebMessage(L"{\"msg\":\"JSREADY\"}"), -1) << what << ": nothing reaches a closed editor";
+  }
+}
+
+TEST_F(AaxModuleEditorTest, WithoutARuntimeTheHostsWindowSaysWhatIsMissing)
+{
+  mFake.Unregister();
+  ASSERT_EQ(mHost->ShowGui(mWindow), AAX_SUCCESS);
+  mFake.CompleteAll();
   PumpMessages();
-  parameters->Release();
+  EXPECT_EQ(NoticeIn(mWindow), kNoRuntime);
+  ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS);
+  EXPECT_EQ(NoticeIn(mWindow), L"") << "taking the container away removes the notice";
+}
+
+TEST_F(AaxModuleEditorTest, AContainerWithoutAWindowOpensNothing)
+{
+  EXPECT_EQ(mHost->ShowGui(nullptr), AAX_ERROR_INVALID_ARGUMENT);
+  EXPECT_TRUE(mFake.Log().empty());
+  EXPECT_TRUE(mHost->ViewSizeRequests().empty());
+  EXPECT_EQ(mHost->HideGui(), AAX_SUCCESS);
+}
+
+TEST_F(AaxModuleEditorTest, TheContainerTakenAwayDuringCreationLeavesNothingBehind)
+{
+  for (const int completedBeforeClose : {0, 1})
+  {
+    mFake.Configure();
+    ASSERT_EQ(mHost->ShowGui(mWindow), AAX_SUCCESS);
+    for (int step = 0; step < completedBeforeClose; ++step)
+      ASSERT_TRUE(mFake.CompleteNext());
+    ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS);
+    mFake.CompleteAll();
+    PumpMessages();
+    EXPECT_TRUE(mFake.Lines("WebView.NavigateToString").empty()) << completedBeforeClose;
+    for (const std::string& line : mFake.Lines("Controller."))
+    {
+      EXPECT_EQ(line, "Controller.Close registrations=0") << completedBeforeClose << ": a late controller is only closed";
+    }
+    EXPECT_EQ(mFake.LiveObjects(), 0) << completedBeforeClose;
+    EXPECT_EQ(NoticeIn(mWindow), L"") << completedBeforeClose;
+  }
+}
+
+TEST_F(AaxModuleEditorTest, TheEditorClosesWhenTheHostLetsGoInAnotherOrder)
+{
+  // The GUI released while its container is still in place.
+  ASSERT_EQ(mHost->ShowGui(mWindow), AAX_SUCCESS);
+  mFake.CompleteAll();
+  mFake.FireNavigationCompleted(true);
+  mHost->ReleaseGui(false);
+  EXPECT_EQ(mFake.Lines("Controller.Close"), std::vector<std::string>{"Controller.Close registrations=0"});
+  EXPECT_EQ(mFake.LiveObjects(), 0);
+
+  // The instance let go of while its editor is open: the GUI keeps it, the
+  // editor answers the page until the container goes, then the instance goes
+  // with the GUI.
+  mFake.Configure();
+  ASSERT_EQ(mHost->CreateGui(), AAX_SUCCESS);
+  ASSERT_EQ(mHost->ShowGui(mWindow), AAX_SUCCESS);
+  mFake.CompleteAll();
+  mFake.FireNavigationCompleted(true);
+  mHost->ReleaseInstance();
+  EXPECT_EQ(mPlugin->Module().CanUnloadNow(), ACF_FALSE);
+  const size_t before = mFake.Lines("WebView.ExecuteScript").size();
+  mFake.FireWebMessage(L"{\"msg\":\"JSREADY\"}");
+  EXPECT_GT(mFake.Lines("WebView.ExecuteScript").size(), before + 354);
+  ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS);
+  EXPECT_EQ(mFake.LiveObjects(), 0);
+  mHost->ReleaseGui();
+  EXPECT_EQ(mPlugin->Module().CanUnloadNow(), ACF_OK);
 }
 
 } // namespace

@@ -126,13 +126,12 @@ TEST(AaxModule, EveryCreateCallMakesOneInstanceThatTheHostOwns)
 
     AAX_IEffectGUI* gui = plugin->CreateEffectGUI();
     ASSERT_NE(gui, nullptr);
-    int32_t width = 0;
-    int32_t height = 0;
-    EXPECT_EQ(gui->GetViewSize(&width, &height), AAX_ERROR_NOT_INITIALIZED);
+    AAX_Point size;
+    EXPECT_EQ(gui->GetViewSize(&size), AAX_ERROR_NOT_INITIALIZED);
     ASSERT_EQ(gui->Initialize(&first->Parameters()), AAX_SUCCESS);
-    ASSERT_EQ(gui->GetViewSize(&width, &height), AAX_SUCCESS);
-    EXPECT_EQ(width, 800);
-    EXPECT_EQ(height, 656);
+    ASSERT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
+    EXPECT_EQ(size.horz, 800.0f);
+    EXPECT_EQ(size.vert, 656.0f);
     gui->Release();
   }
   EXPECT_EQ(module.CanUnloadNow(), ACF_OK);

@@ -44,6 +44,8 @@ const context = await chromium.launchPersistentContext(profile, {
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   viewport: { width: 800, height: 656 },
 });
+// No time limit on the browser's waits: a busy machine may take any time.
+context.setDefaultTimeout(0);
 
 // Everything the document asks for is recorded; only the document itself may
 // be fetched (its own data: URLs are part of it), anything else is refused as

@@ -104,6 +104,9 @@ test('Tab reaches every enabled control of the editor, each with a focus ring an
 test('the arrow keys move through the lane tabs, and the selected lane\'s row follows', async () => {
   await page.focus('#tab-0');
   await page.keyboard.press('ArrowDown');
+  // The focus moves at once; the new lane's tab and row become the Tab stops
+  // when the page draws the selection.
+  await editor.settle();
   let stop = await focusStop();
   assert.equal(stop.id, '#tab-1');
   assert.ok(stop.ring && stop.name !== '');

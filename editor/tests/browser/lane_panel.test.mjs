@@ -317,7 +317,7 @@ test('the wheel, arrow keys and Alt-click step and reset values inside the limit
     ['one notch down takes one step', [[id(OFFSET.beats), 4], [id(OFFSET.steps), 16]],
       async () => { await hover(OFFSET.steps); await page.mouse.wheel(0, 100); }, id(OFFSET.steps), 15],
     ['three small trackpad deltas add up to one step', [[id(OFFSET.lfo), 10]],
-      async () => { await hover(OFFSET.lfo); for (let i = 0; i < 3; i++) await page.mouse.wheel(0, -15); }, id(OFFSET.lfo), 10.1],
+      async () => { await hover(OFFSET.lfo); await trackpadWheel(OFFSET.lfo, [-15, -15, -15]); }, id(OFFSET.lfo), 10.1],
     ['the wheel stops at the coupled limit', [[id(OFFSET.steps), 8], [id(OFFSET.beats), 8]],
       async () => { await hover(OFFSET.beats); await page.mouse.wheel(0, -100); }, id(OFFSET.beats), 8, true],
     ['the wheel stops at the field\'s own limit', [[id(OFFSET.value), 127]],
@@ -337,6 +337,22 @@ test('the wheel, arrow keys and Alt-click step and reset values inside the limit
   async function hover(offset) {
     const { x, y } = await center(`#param-${offset}`);
     await page.mouse.move(x, y);
+  }
+  // Wheel events 10 ms apart, as a trackpad sends them: the page adds up
+  // deltas only within a quarter of a second, so their time stamps are the
+  // gesture's own, not when a busy machine gets round to delivering them.
+  async function trackpadWheel(offset, deltas) {
+    const { x, y } = await center(`#param-${offset}`);
+    const cdp = await page.context().newCDPSession(page);
+    try {
+      const start = Date.now() / 1000;
+      for (const [i, deltaY] of deltas.entries()) {
+        await cdp.send('Input.dispatchMouseEvent',
+          { type: 'mouseWheel', x, y, deltaX: 0, deltaY, timestamp: start + i * 0.01 });
+      }
+    } finally {
+      await cdp.detach();
+    }
   }
   for (const [name, setup, input, param, expected, atLimit = false] of cases) {
     await t.test(name, async () => {

@@ -35,7 +35,7 @@ const appearance = () => page.evaluate(() => ({
 const titles = () => page.evaluate(() => [...document.querySelectorAll('[title]')]
   .map((element) => element.getAttribute('title')).sort());
 const themeBecomes = (theme) => page.waitForFunction(
-  (name) => document.documentElement.getAttribute('data-theme') === name, theme, { timeout: 5000 });
+  (name) => document.documentElement.getAttribute('data-theme') === name, theme);
 const focused = () => page.evaluate(() => document.activeElement.id);
 
 test('theme and tooltips are saved to the preferences file and restored when the editor opens again', async () => {
@@ -96,7 +96,7 @@ const uiScale = () => page.evaluate(() => document.body.style.getPropertyValue('
 // The page refits itself on the window's resize event, which follows the new size.
 const fittedTo = (width, height) => page.waitForFunction(([w, h]) => window.innerWidth === w &&
   window.innerHeight === h && document.body.style.getPropertyValue('--ui-scale') ===
-  String(Math.min(w / 800, h / 656)), [width, height], { timeout: 5000 });
+  String(Math.min(w / 800, h / 656)), [width, height]);
 
 test('the canvas is zoomed to fit the window', async () => {
   for (const [width, height, scale] of [[1200, 984, '1.5'], [1200, 656, '1'], [480, 394, '0.6'], [800, 656, '1']]) {
@@ -159,7 +159,7 @@ test('on a screen scaled by 1.5 the page asks in CSS pixels and the host gets de
     assert.deepEqual(scaled.records('resize-request').map(({ width, height }) => ({ width, height })),
       [{ width: 1080, height: 885 }]);
     await scaledPage.waitForFunction(() => window.innerWidth === 720 && window.innerHeight === 590 &&
-      document.body.style.getPropertyValue('--ui-scale') === String(590 / 656), null, { timeout: 5000 });
+      document.body.style.getPropertyValue('--ui-scale') === String(590 / 656), null);
   } finally {
     await scaled.stop();
   }

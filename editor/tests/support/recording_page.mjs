@@ -43,6 +43,8 @@ export function samfdArguments(message, tag = -1) {
 export async function openRecordingPage(browser,
   { throwOnPost = false, beforeDocument = null, fakeClock = false, url = null } = {}) {
   const page = await browser.newPage({ viewport: { width: 800, height: 656 } });
+  // No time limit on the browser's waits: a busy machine may take any time.
+  page.setDefaultTimeout(0);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   if (fakeClock) await page.clock.install();

@@ -8,8 +8,17 @@ namespace ostrilon {
 
 class IPlugAAX;
 
-// The framework's AAX editor object: attached to an instance's effect
-// parameters, it offers the plug-in's editor at the plug-in's editor size.
+// The framework's AAX editor object. Initialised with an instance's effect
+// parameters, it holds a reference on them, so the plug-in outlives the
+// editor shown in the host's view whatever order the host lets go in. A view
+// container opens the plug-in's editor in the container's native window at the
+// editor's size; taking the container away, uninitialising or releasing the
+// GUI closes it. The editor's own size changes go to the container. Every
+// operation answers with an AAX result; none lets an exception out.
+//
+// The editor timer is not driven from here: the effect parameters' wake-up
+// drives it (IPlugAAX::TimerWakeup), since the plug-in's periodic UI work runs
+// whether a GUI exists or not, and a second driver would run it twice a period.
 class AAX_CEffectGUI_IPLUG final : public AAX_IEffectGUI
 {
 public:
@@ -18,16 +27,45 @@ public:
 
   uint32_t AddRef() override;
   uint32_t Release() override;
-  // Only the framework's own effect parameters can be attached.
+  // Only the framework's own effect parameters can be attached, and only once.
   AAX_Result Initialize(AAX_IEffectParameters* parameters) override;
-  AAX_Result GetViewSize(int32_t* width, int32_t* height) const override;
+  AAX_Result Uninitialize() override;
+  // AAX_ERROR_NOT_INITIALIZED before Initialize; AAX_ERROR_INVALID_ARGUMENT for
+  // a container without a native view of this platform's kind, or when another
+  // GUI of the instance has the editor open. A container that is refused is not
+  // kept, and an editor open in an earlier container closes first.
+  AAX_Result SetViewContainer(AAX_IViewContainer* container) override;
+  // The editor's size as the plug-in records it: its default until the first
+  // opening scales it for the screen, then whatever the editor last asked for.
+  AAX_Result GetViewSize(AAX_Point* size) const override;
+  AAX_Result TimerWakeup() override;
+
+  // Asks the host, through the container, to make the view width × height;
+  // false without a container or when the host refused.
+  bool ResizeView(int width, int height);
+
+  // The native view kind the editor can open in here.
+  static constexpr AAX_EViewContainer_Type kNativeViewType =
+#if defined(__APPLE__)
+    AAX_eViewContainer_Type_NSView;
+#else
+    // No AAX host exists outside Windows and macOS: the builds elsewhere (the
+    // tests') carry their window handle as Windows does.
+    AAX_eViewContainer_Type_HWND;
+#endif
 
 private:
   AAX_CEffectGUI_IPLUG() = default;
-  ~AAX_CEffectGUI_IPLUG() override = default;
+  ~AAX_CEffectGUI_IPLUG() override;
+
+  // Closes an editor open in the container and forgets the container.
+  void CloseEditor() noexcept;
+  // Closes the editor and lets go of the plug-in.
+  void Detach() noexcept;
 
   std::atomic<uint32_t> mReferences{1};
   IPlugAAX* mPlugin = nullptr;
+  AAX_IViewContainer* mContainer = nullptr;
 };
 
 } // namespace ostrilon

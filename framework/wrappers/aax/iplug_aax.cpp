@@ -1,6 +1,7 @@
 #include "framework/wrappers/aax/iplug_aax.h"
 
 #include "framework/core/byte_buffer.h"
+#include "framework/wrappers/aax/aax_effect_gui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -337,6 +338,45 @@ void IPlugAAX::RenderAudio(const AaxRenderContext& context) OSTRILON_NONBLOCKING
     mMidiOutputQueue.Clear();
     done += length;
   } while (done < frames);
+}
+
+bool IPlugAAX::OpenEditorInGui(AAX_CEffectGUI_IPLUG& gui, void* parent) noexcept
+{
+  if (mEditorGui && mEditorGui != &gui)
+    return false;
+  // The GUI has the editor before it opens: the first opening already asks
+  // the GUI's container for the editor's scaled size.
+  mEditorGui = &gui;
+  try
+  {
+    if (OpenEditor(parent))
+      return true;
+  }
+  catch (...)
+  {
+  }
+  CloseEditorOfGui(gui);
+  return false;
+}
+
+void IPlugAAX::CloseEditorOfGui(AAX_CEffectGUI_IPLUG& gui) noexcept
+{
+  if (mEditorGui != &gui)
+    return;
+  mEditorGui = nullptr;
+  try
+  {
+    CloseEditor();
+  }
+  catch (...)
+  {
+    // The web view is gone whatever failed on the way; the host's view stays usable.
+  }
+}
+
+bool IPlugAAX::ResizeHostView(int width, int height)
+{
+  return mEditorGui && mEditorGui->ResizeView(width, height);
 }
 
 bool IPlugAAX::SetControllerParameter(int id, double normalized) const

@@ -11,6 +11,8 @@
 
 namespace ostrilon {
 
+class AAX_CEffectGUI_IPLUG;
+
 // The AAX format wrapper: the plug-in object is the instance's effect
 // parameters; the framework's render procedure finds it in each render context
 // and turns the context (transport, MIDI nodes, float audio) into the
@@ -41,7 +43,10 @@ public:
   AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) override;
   AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
   // The host's idle call drives the editor timer: each wake-up is one wake-up
-  // period of the timer's clock.
+  // period of the timer's clock. The AAX host owns its main thread's periodic
+  // calls and makes this one whether a GUI exists or not, as the plug-in's
+  // UI work (link groups among them) needs; the framework starts no timer of
+  // its own beside it, which would run that work twice as often.
   AAX_Result TimerWakeup() override;
 
   // The render procedure the component description registers: one block for
@@ -67,6 +72,17 @@ protected:
   void BeforeFinalRelease() override;
 
 private:
+  // The GUIs the host makes. Each holds a reference on the plug-in; the
+  // plug-in holds none back, only the link to the one that has the editor
+  // open, which that GUI clears when it closes the editor.
+  friend class AAX_CEffectGUI_IPLUG;
+  // A GUI opens the editor in the host's window; false when another GUI has
+  // it open or the editor could not be opened.
+  bool OpenEditorInGui(AAX_CEffectGUI_IPLUG& gui, void* parent) noexcept;
+  void CloseEditorOfGui(AAX_CEffectGUI_IPLUG& gui) noexcept;
+  bool ResizeHostView(int width, int height) override;
+  AAX_CEffectGUI_IPLUG* mEditorGui = nullptr;
+
   // Float-to-double conversion buffers for the block size.
   void SizeConversionBuffers();
   // The state chunk as WriteStateChunk makes it; false when there is none.

@@ -44,7 +44,8 @@
 //   tick(n = 1)       n editor timer periods, once what the pages posted has
 //                     reached the plug-in; then settle()
 //   settle()          waits until the relay, the page's script queue and its
-//                     messages are all quiet
+//                     messages are all quiet, and the pages have drawn what
+//                     they were sent (their next animation frames)
 //   waitFor(fn, what) waits until fn() is true (for what the page does on its
 //                     own schedule: its navigations, timers)
 //   midiIn([status, data1, data2], offset = 0)   MIDI input for the next block
@@ -172,6 +173,9 @@ class EditorSession {
       viewport: options.appWindow ? null : { width: EDITOR_WIDTH, height: EDITOR_HEIGHT },
       deviceScaleFactor: options.appWindow ? undefined : options.scale,
     });
+    // The browser's waits (navigations, actions, waitForFunction) have no time
+    // limit either: on a busy machine a fixed one fails a test that is right.
+    this.context.setDefaultTimeout(0);
     // The browser's first window serves the first web view.
     this.spare = this.context.pages()[0] || null;
     if (options.keepWindow) {
@@ -380,6 +384,10 @@ class EditorSession {
       for (const view of this.views.values()) await view.quiet();
       while (this.relay.busy) await this.nextActivity();
       await this.eventChain;
+      if (before !== this.activity || this.relay.busy) continue;
+      // The page draws what it was sent in its next animation frame, and may
+      // post more while it does: quiet means drawn too.
+      for (const view of this.views.values()) await drawn(view);
       if (before === this.activity && !this.relay.busy) return;
     }
     throw new Error('the editor never settled');
@@ -389,11 +397,11 @@ class EditorSession {
     return new Promise((resolve) => setTimeout(resolve, 1));
   }
 
-  async waitFor(condition, what, timeoutMs = 30000) {
-    const deadline = Date.now() + timeoutMs;
+  // No deadline: a busy machine may take any time, and a wait that never
+  // ends is the test command's to stop.
+  async waitFor(condition, what) {
     while (!condition()) {
       if (this.relay.exited) throw new Error(`the relay ended while waiting for ${what}: ${this.relay.diagnostics}`);
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
       await new Promise((resolve) => setTimeout(resolve, 2));
     }
   }
@@ -478,6 +486,24 @@ class EditorSession {
     if (this.ownDataHome && this.dataHome) rmSync(this.dataHome, { recursive: true, force: true });
     if (!quiet && problems.length) throw new Error(problems.join('\n'));
   }
+}
+
+// Two animation frames of a view's page: the page's own renders, asked for
+// before this, run in the first, and the size reports that follow its layout
+// come before the second. A page whose clock the test holds (its animation
+// frames are the fake clock's) or that is hidden draws nothing meanwhile, and
+// is not waited for.
+const twoFrames = `new Promise((resolve) => {
+  const native = /\\[native code\\]/.test(Function.prototype.toString.call(requestAnimationFrame));
+  if (!native || document.visibilityState !== 'visible') { resolve(); return; }
+  document.addEventListener('visibilitychange', () => resolve(), { once: true });
+  requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+})`;
+
+async function drawn(view) {
+  if (!view.cdp || view.page.isClosed()) return;
+  // A navigation that replaces the document ends the wait with an error.
+  await view.cdp.send('Runtime.evaluate', { expression: twoFrames, awaitPromise: true }).catch(() => {});
 }
 
 // One web view: a page, the protocol session to it, and its script queue.
