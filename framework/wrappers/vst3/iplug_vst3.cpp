@@ -700,9 +700,12 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 tresult IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {
   return AtVst3Boundary("setComponentHandler", kInternalError, [&] {
-    if (handler == mComponentHandler.Get())
-      return kResultTrue;
-    mComponentHandler = Owned<IComponentHandler>::Share(handler);
+    {
+      std::lock_guard<std::mutex> lock(mComponentHandlerMutex);
+      if (handler == mComponentHandler.Get())
+        return kResultTrue;
+      mComponentHandler = Owned<IComponentHandler>::Share(handler);
+    }
     HandOverHostContext();
     return kResultTrue;
   });
@@ -791,7 +794,8 @@ void IPlugVST3::ForgetView(IPlugVST3View& view) noexcept
 void IPlugVST3::HandOverHostContext()
 {
   // Without a view there is no host context: the editor keeps nothing.
-  SendHostContext(mCurrentView ? mComponentHandler.Get() : nullptr, mCurrentView);
+  const Owned<IComponentHandler> handler = ComponentHandler();
+  SendHostContext(mCurrentView ? handler.Get() : nullptr, mCurrentView);
 }
 
 tresult IPlugVST3::getMidiControllerAssignment(int32_t busIndex, int16_t channel, CtrlNumber midiControllerNumber,
@@ -814,21 +818,21 @@ bool IPlugVST3::SetControllerParameter(int id, double normalized)
 
 void IPlugVST3::InformHostOfBeginEdit(int index)
 {
-  if (mComponentHandler)
-    mComponentHandler->beginEdit(static_cast<ParamID>(index));
+  if (const Owned<IComponentHandler> handler = ComponentHandler())
+    handler->beginEdit(static_cast<ParamID>(index));
 }
 
 void IPlugVST3::InformHostOfParamChange(int index, double normalized)
 {
   SetControllerParameter(index, normalized);
-  if (mComponentHandler)
-    mComponentHandler->performEdit(static_cast<ParamID>(index), normalized);
+  if (const Owned<IComponentHandler> handler = ComponentHandler())
+    handler->performEdit(static_cast<ParamID>(index), normalized);
 }
 
 void IPlugVST3::InformHostOfEndEdit(int index)
 {
-  if (mComponentHandler)
-    mComponentHandler->endEdit(static_cast<ParamID>(index));
+  if (const Owned<IComponentHandler> handler = ComponentHandler())
+    handler->endEdit(static_cast<ParamID>(index));
 }
 
 void IPlugVST3::InformHostOfCorrections()
@@ -838,8 +842,16 @@ void IPlugVST3::InformHostOfCorrections()
     SetControllerParameter(index, GetParam(index)->GetNormalized());
     corrected = true;
   });
-  if (corrected && mComponentHandler)
-    mComponentHandler->restartComponent(kParamValuesChanged);
+  if (!corrected)
+    return;
+  if (const Owned<IComponentHandler> handler = ComponentHandler())
+    handler->restartComponent(kParamValuesChanged);
+}
+
+Owned<IComponentHandler> IPlugVST3::ComponentHandler() const
+{
+  std::lock_guard<std::mutex> lock(mComponentHandlerMutex);
+  return mComponentHandler;
 }
 
 void IPlugVST3::BeforeFinalRelease()
@@ -849,7 +861,11 @@ void IPlugVST3::BeforeFinalRelease()
 
 void IPlugVST3::ReleaseComponentHandler()
 {
-  mComponentHandler.Reset();
+  Owned<IComponentHandler> released;
+  {
+    std::lock_guard<std::mutex> lock(mComponentHandlerMutex);
+    released = std::move(mComponentHandler);
+  }
 }
 
 void IPlugVST3::MirrorAllParameters()

@@ -12,6 +12,7 @@
 #include "framework/platform/windows/windows_ui_timer.h"
 #endif
 
+#include <mutex>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -151,7 +152,7 @@ private:
   // links, which a view clears when it lets go of the editor or goes away.
   friend class IPlugVST3View;
   vst3::IPlugView* MakeEditorView() override;
-  vst3::IComponentHandler* ControllerComponentHandler() override { return mComponentHandler.Get(); }
+  vst3::IComponentHandler* ControllerComponentHandler() override { return ComponentHandler().Get(); }
   bool ResizeHostView(int width, int height) override;
   // A view opens the editor in the host's window; false when another view has
   // it open or the editor could not be opened.
@@ -175,6 +176,11 @@ private:
 #endif
   std::vector<Bus> mBuses;
   std::vector<uint8_t> mBusActive;
+  // The host hands its handler over on its UI thread, but a host may also let
+  // go of it on another thread while the editor timer still tells it of
+  // corrected values: every use takes its own reference under this lock.
+  vst3::Owned<vst3::IComponentHandler> ComponentHandler() const;
+  mutable std::mutex mComponentHandlerMutex;
   vst3::Owned<vst3::IComponentHandler> mComponentHandler;
   std::unique_ptr<std::atomic<double>[]> mControllerValues;
   // Audio thread: the offset of each parameter's change in the current block, -1 for none.
