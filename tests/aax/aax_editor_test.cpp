@@ -4,7 +4,6 @@
 // in order, the snapshot, navigation kept to the document, tear-down with
 // every object and registration given back, and the ways it can fail.
 
-#include "bridge/editor_scripts.h"
 #include "editor/editor_document_decoding.h"
 #include "framework/core/user_data_folder.h"
 #include "host/hosting/aax_headless_host.h"
@@ -83,27 +82,12 @@ TEST_F(AaxModuleEditorTest, TheHostsGuiCallsStartTheEditorInTheRuntimeAndCloseIt
     ASSERT_TRUE(mFake.CompleteNext()) << what;
     // The screen has 144 DPI: the first opening scales 800 x 656 by 1.5 and
     // asks the host's container for it; the second opens at that size again.
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
       "CreateWebViewEnvironmentWithOptionsInternal 1 0 " + dataFolder + " no-options",
       "Environment.CreateCoreWebView2Controller parent=window",
-      "Controller.put_IsVisible 1",
-      "WebView.get_Settings",
-      "Settings.put_IsScriptEnabled 1",
-      "Settings.put_AreDefaultScriptDialogsEnabled 1",
-      "Settings.put_IsWebMessageEnabled 1",
-      "Settings.put_AreDefaultContextMenusEnabled 0",
-      "Settings.put_AreDevToolsEnabled 0",
-      "WebView.AddScriptToExecuteOnDocumentCreated function IPlugSendMsg(m) {window.chrome.webview.postMessage(m)};",
-      "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyDownScript),
-      "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyUpScript),
-      "add_WebMessageReceived",
-      "add_NavigationStarting",
-      "add_NavigationCompleted",
-      "add_NewWindowRequested",
-      "Controller.put_Bounds 0 0 1200 984",
-      "WebView.NavigateToString units=" + std::to_string(Wide(document.text).size()) +
-        " start=" + document.text.substr(0, 15),
     };
+    for (const std::string& call : ControllerSetUpCalls(1200, 984, Wide(document.text).size(), document.text.substr(0, 15)))
+      expected.push_back(call);
     EXPECT_EQ(mFake.Log(), expected) << what;
     ASSERT_EQ(mHost->ViewSizeRequests().size(), 1u) << what;
     EXPECT_EQ(mHost->ViewSizeRequests()[0].horz, 1200.0f);

@@ -5,7 +5,6 @@
 // given back, and every way creation fails. The fake is put where an
 // installed runtime lives and named in this Wine prefix's registry.
 
-#include "bridge/editor_scripts.h"
 #include "editor/editor_document_decoding.h"
 #include "framework/core/user_data_folder.h"
 #include "framework/platform/windows/webview2_backend.h"
@@ -91,25 +90,7 @@ TEST_F(WebView2EditorTest, StartsUpInTheRuntimeWithTheSettingsScriptsHandlersAnd
   mFake.Configure(); // forget the record so far
   ASSERT_TRUE(mFake.CompleteNext());
 
-  const std::vector<std::string> expected = {
-    "Controller.put_IsVisible 1",
-    "WebView.get_Settings",
-    "Settings.put_IsScriptEnabled 1",
-    "Settings.put_AreDefaultScriptDialogsEnabled 1",
-    "Settings.put_IsWebMessageEnabled 1",
-    "Settings.put_AreDefaultContextMenusEnabled 0",
-    "Settings.put_AreDevToolsEnabled 0",
-    "WebView.AddScriptToExecuteOnDocumentCreated function IPlugSendMsg(m) {window.chrome.webview.postMessage(m)};",
-    "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyDownScript),
-    "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyUpScript),
-    "add_WebMessageReceived",
-    "add_NavigationStarting",
-    "add_NavigationCompleted",
-    "add_NewWindowRequested",
-    "Controller.put_Bounds 0 0 800 656",
-    "WebView.NavigateToString units=" + std::to_string(mEditor.mDocument.size()) + " start=<!DOCTYPE html>",
-  };
-  EXPECT_EQ(mFake.Log(), expected);
+  EXPECT_EQ(mFake.Log(), ControllerSetUpCalls(800, 656, mEditor.mDocument.size(), "<!DOCTYPE html>"));
   EXPECT_EQ(mEditor.mInitRuns, 1);
 
   // The document's own load is allowed; its completion sends the snapshot.

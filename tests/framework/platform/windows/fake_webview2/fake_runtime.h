@@ -4,6 +4,8 @@
 // versioned folder of an installed runtime, that folder named in this Wine
 // prefix's per-user install record, and the fake's controls. Windows only.
 
+#include "bridge/editor_scripts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -87,6 +89,32 @@ inline HWND MakeHostWindow()
   (void)windowClass;
   return CreateWindowExW(0, L"OstrilonWebView2TestHost", L"", WS_OVERLAPPEDWINDOW, 0, 0, 1300, 1100, nullptr, nullptr,
                          GetModuleHandleW(nullptr), nullptr);
+}
+
+// What the editor tells a new controller, in order: visible, the settings, the
+// page's scripts, the handlers, its bounds in pixels and the document (its
+// length in UTF-16 units and its first characters).
+inline std::vector<std::string> ControllerSetUpCalls(int width, int height, size_t documentUnits,
+                                                     const std::string& documentStart)
+{
+  return {
+    "Controller.put_IsVisible 1",
+    "WebView.get_Settings",
+    "Settings.put_IsScriptEnabled 1",
+    "Settings.put_AreDefaultScriptDialogsEnabled 1",
+    "Settings.put_IsWebMessageEnabled 1",
+    "Settings.put_AreDefaultContextMenusEnabled 0",
+    "Settings.put_AreDevToolsEnabled 0",
+    "WebView.AddScriptToExecuteOnDocumentCreated function IPlugSendMsg(m) {window.chrome.webview.postMessage(m)};",
+    "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyDownScript),
+    "WebView.AddScriptToExecuteOnDocumentCreated " + std::string(kKeyUpScript),
+    "add_WebMessageReceived",
+    "add_NavigationStarting",
+    "add_NavigationCompleted",
+    "add_NewWindowRequested",
+    "Controller.put_Bounds 0 0 " + std::to_string(width) + " " + std::to_string(height),
+    "WebView.NavigateToString units=" + std::to_string(documentUnits) + " start=" + documentStart,
+  };
 }
 
 // The text of the notice a failed creation left in window, or empty.
