@@ -3,7 +3,8 @@
 # Debian's Ardour, label realhost), AddressSanitizer with
 # UndefinedBehaviorSanitizer, ThreadSanitizer (concurrency tests) and
 # RealtimeSanitizer (audio-thread tests); then a short run of every fuzz target
-# on its seed corpus and a few seconds of the soak.
+# (the address tree builds them) on its seed corpus and a few seconds of the
+# soak; last the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -13,13 +14,21 @@ jobs=$(nproc)
 # clone, so another clone on the same machine (CI's) reuses the cache too.
 launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# The clang trees' test programs share a precompiled header: ccache answers for
+# the files that use it only when told that its macros and time stamps are
+# accounted for.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
+# Optimised (-O2), with line tables only for debug information: enough for a
+# sanitizer's or a debugger's stack trace to name file and line, and about a
+# fifth less to compile and link than full debug information.
+linux=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DOSTRILON_WERROR=ON
+  -DOSTRILON_TESTS=ON "${launcher[@]}")
 
 suite() { # name, ctest label filter or "", cmake arguments...
   local name=$1 label=$2
   shift 2
   echo "=== $name ==="
-  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" "$@" \
-    >/dev/null
+  cmake -S . -B "build/$name" "${linux[@]}" "$@" >/dev/null
   cmake --build "build/$name" -j "$jobs"
   local filter=()
   [ -z "$label" ] || filter=(-L "$label")
@@ -29,23 +38,21 @@ suite() { # name, ctest label filter or "", cmake arguments...
 # Before anything builds: the libraries' graph as CMake sees it on the plain
 # tree has no circle, and each layer includes only what it may.
 echo "=== dependencies ==="
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
-  --graphviz=build/plain/graph/targets.dot >/dev/null
+cmake -S . -B build/plain "${linux[@]}" -DCMAKE_CXX_COMPILER=clang++-22 --graphviz=build/plain/graph/targets.dot >/dev/null
 node scripts/check_dependencies.mjs --graph build/plain/graph/targets.dot --includes .
 
-suite plain ""
+# The plain tree is built by clang, whose precompiled header saves a quarter of
+# its time; g++ builds the ThreadSanitizer tree and, as MinGW-w64, the Windows
+# one, so both compilers see the sources with warnings as errors.
+suite plain "" -DCMAKE_CXX_COMPILER=clang++-22
 suite asan "" -DOSTRILON_SANITIZER=address -DCMAKE_CXX_COMPILER=clang++-22
 suite tsan concurrency -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency
 suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-22 -DOSTRILON_TEST_LABELS=realtime
 
-# Each fuzz target replays its seed corpus and then runs a fixed number of
-# inputs from a fixed seed; new inputs go to a scratch folder, never into the
-# corpus kept in the repository.
+# Each fuzz target (built in the address tree) replays its seed corpus and
+# then runs a fixed number of inputs from a fixed seed; new inputs go to a
+# scratch folder, never into the corpus kept in the repository.
 echo "=== fuzz ==="
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
-  -DOSTRILON_SANITIZER=fuzzer \
-  -DCMAKE_CXX_COMPILER=clang++-22 >/dev/null
-cmake --build build/fuzz --target fuzz_targets -j "$jobs"
 fuzz_runs=${OSTRILON_FUZZ_RUNS:-1000}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -53,7 +60,7 @@ for corpus in tests/fuzz/corpus/*/; do
   target=$(basename "$corpus")
   mkdir -p "$scratch/$target"
   echo "--- fuzz_$target: $fuzz_runs runs"
-  "build/fuzz/tests/fuzz/fuzz_$target" "$scratch/$target" "$corpus" -runs="$fuzz_runs" -seed=1 -timeout=30 \
+  "build/asan/tests/fuzz/fuzz_$target" "$scratch/$target" "$corpus" -runs="$fuzz_runs" -seed=1 -timeout=30 \
     -artifact_prefix="$scratch/" -print_final_stats=1 2>"$scratch/$target.log" ||
     { cat "$scratch/$target.log"; echo "fuzz_$target failed"; exit 1; }
   grep -E "^(Done|stat::number_of_executed_units)" "$scratch/$target.log" || true
