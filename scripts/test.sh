@@ -46,10 +46,7 @@ node scripts/check_dependencies.mjs --graph build/plain/graph/targets.dot --incl
 # one, so both compilers see the sources with warnings as errors.
 suite plain "" -DCMAKE_CXX_COMPILER=clang++-22
 suite asan "" -DOSTRILON_SANITIZER=address -DCMAKE_CXX_COMPILER=clang++-22
-# ThreadSanitizer at -O1, which its makers name enough for a reasonable speed:
-# a seventh less to compile than -O2.
-suite tsan concurrency -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+suite tsan concurrency -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency
 suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-22 -DOSTRILON_TEST_LABELS=realtime
 
 # Each fuzz target (built in the address tree) replays its seed corpus and
@@ -83,13 +80,12 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 for tool in x86_64-w64-mingw32-g++-posix "$wine64" "$wineserver"; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
-# Optimised at -O1, without debug information: nobody debugs these programs
-# here, debug information would double the time to link them, and -O2 costs a
-# seventh more to compile for programs that only run once under Wine.
+# Optimised as the other suites, without debug information: nobody debugs
+# these programs here, and it would double the time to link them.
 # The plain suite's host program renders the demo that the Windows one must
 # render alike.
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
   -DOSTRILON_LINUX_HOST="$PWD/build/plain/host/ostrilon-host" >/dev/null
 cmake --build build/windows -j "$jobs"
 mkdir -p "$scratch/wine/home"
