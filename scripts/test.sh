@@ -38,13 +38,14 @@ suite() { # name, ctest label filter or "", cmake arguments...
 # Before anything builds: the libraries' graph as CMake sees it on the plain
 # tree has no circle, and each layer includes only what it may.
 echo "=== dependencies ==="
-cmake -S . -B build/plain "${linux[@]}" -DCMAKE_CXX_COMPILER=clang++-22 --graphviz=build/plain/graph/targets.dot >/dev/null
-node scripts/check_dependencies.mjs --graph build/plain/graph/targets.dot --includes .
-
 # The plain tree is built by clang, whose precompiled header saves a quarter of
 # its time; g++ builds the ThreadSanitizer tree and, as MinGW-w64, the Windows
 # one, so both compilers see the sources with warnings as errors.
-suite plain "" -DCMAKE_CXX_COMPILER=clang++-22
+plain=(-DCMAKE_CXX_COMPILER=clang++-22)
+cmake -S . -B build/plain "${linux[@]}" "${plain[@]}" --graphviz=build/plain/graph/targets.dot >/dev/null
+node scripts/check_dependencies.mjs --graph build/plain/graph/targets.dot --includes .
+
+suite plain "" "${plain[@]}"
 suite asan "" -DOSTRILON_SANITIZER=address -DCMAKE_CXX_COMPILER=clang++-22
 suite tsan concurrency -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency
 suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-22 -DOSTRILON_TEST_LABELS=realtime
