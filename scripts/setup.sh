@@ -23,8 +23,8 @@ command -v npm >/dev/null || packages+=(npm)
 # sanitizer runtimes, Ardour (the real VST 3 host of the plain suite's session
 # test), Xvfb (the editor window's check on a virtual display), and for the
 # Windows build the MinGW-w64 cross compiler, GoogleTest's sources and wine64;
-# valgrind counts the render-cost benchmark's instructions, and the editor
-# benchmarks run in Chromium's headless shell.
+# valgrind counts the render-cost benchmark's instructions, and the editor's
+# browser tests and benchmarks run in Chromium's headless shell.
 [ "$purpose" != all ] || packages+=(ccache libgtest-dev clang-22 libclang-rt-22-dev ardour xvfb
   g++-mingw-w64-x86-64-posix googletest wine64 valgrind chromium-headless-shell)
 

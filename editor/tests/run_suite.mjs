@@ -2,7 +2,8 @@
 // a new test file needs no change to the build:
 //   node run_suite.mjs unit       the page's pure functions (no browser)
 //   node run_suite.mjs browser    the editor in Chromium through the relay host
-// The browser suite fails, never skips, when Chromium or the host is missing.
+// The browser suite fails, never skips, when Chromium, its headless shell or
+// the host is missing.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -15,9 +16,10 @@ if (!['unit', 'browser'].includes(suite)) {
   process.exit(2);
 }
 if (suite === 'browser') {
-  const { chromiumPath, hostPath } = await import('./browser/harness/paths.mjs');
+  const { chromiumPath, headlessShellPath, hostPath } = await import('./browser/harness/paths.mjs');
   try {
     console.log(`Chromium: ${chromiumPath()}`);
+    console.log(`headless shell: ${headlessShellPath()}`);
     console.log(`host: ${hostPath()}`);
   } catch (error) {
     console.error(`FAIL: ${error.message}`);

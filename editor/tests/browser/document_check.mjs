@@ -1,4 +1,4 @@
-// Loads the built editor document in Chromium, as a file with no base address,
+// Loads the built editor document in Chromium's headless shell, as a file with no base address,
 // and checks that it stands on its own and fits its canvas:
 // - no request to anything but the document itself, no page error;
 // - in the dark and the light theme, at scale 0.6, 1.0 and 1.5, nothing inside the
@@ -14,6 +14,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { fillLikeTheApplication } from './application_fixture.mjs';
+import { headlessShellPath } from './harness/paths.mjs';
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -21,9 +22,16 @@ if (!args.document || !args.out) {
   console.error('usage: node document_check.mjs --document FILE.html --out DIR [--browser PROGRAM]');
   process.exit(2);
 }
-const browserPath = args.browser || '/usr/bin/chromium';
+// The browser's engine without windows of its own, as a web view embeds it.
+let browserPath = args.browser;
+try {
+  browserPath ??= headlessShellPath();
+} catch (error) {
+  console.error(error.message);
+  process.exit(1);
+}
 if (!existsSync(browserPath)) {
-  console.error(`Chromium is missing (${browserPath}); scripts/setup.sh installs it`);
+  console.error(`the browser is missing (${browserPath}); scripts/setup.sh installs it`);
   process.exit(1);
 }
 const documentUrl = pathToFileURL(resolve(args.document)).href;

@@ -5,13 +5,13 @@
 // (window.__ostrilonModel).
 //
 // OSTRILON_EDITOR_DOCUMENT names the built document (default: the plain
-// build's); the browser is the browser suite's. Either missing fails the test.
+// build's); the browser is Debian's headless shell. Either missing fails the test.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
-import { chromiumPath, repositoryRoot } from '../browser/harness/paths.mjs';
+import { headlessShellPath, repositoryRoot } from '../browser/harness/paths.mjs';
 
 export function documentUrl() {
   const path = process.env.OSTRILON_EDITOR_DOCUMENT ||
@@ -21,9 +21,10 @@ export function documentUrl() {
   return pathToFileURL(resolve(path)).href;
 }
 
+// The browser's engine without windows of its own, as a web view embeds it.
 export async function launchBrowser() {
   return chromium.launch({
-    executablePath: chromiumPath(),
+    executablePath: headlessShellPath(),
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
   });
 }

@@ -18,8 +18,10 @@
 //   host          host name the plug-in sees ("Headless"); offline: no internet
 //   realTime, play, tempo, loop: [start, end]   the relay's real-time transport
 //   headless      false shows the browser; appWindow: one application window
-//   browser       'chromium' (default) or 'headless-shell': the browser's
-//                 engine without windows of its own (headless only)
+//   browser       'headless-shell' (the default when headless without an
+//                 application window): the browser's engine without windows
+//                 of its own, as a web view embeds it; or 'chromium', the
+//                 whole browser (the default when it shows a window)
 //   dataHome      the plug-in's data folder (XDG_DATA_HOME); default: a fresh
 //                 temporary folder, removed by stop(); 'user': the user's own
 //   personality   how the page reaches the host (personalities.mjs): its
@@ -130,7 +132,8 @@ class EditorSession {
     if (options.tempo) args.push('--tempo', String(options.tempo));
     if (options.loop) args.push('--loop', `${options.loop[0]},${options.loop[1]}`);
     args.push(...(options.personality.relayArgs ?? []));
-    const shell = options.browser === 'headless-shell';
+    const shell = (options.browser ?? (options.headless && !options.appWindow ? 'headless-shell' : 'chromium')) ===
+      'headless-shell';
     if (shell && (!options.headless || options.appWindow)) throw new Error('the headless shell shows no window');
     const browserProgram = shell ? headlessShellPath() : chromiumPath();
     this.relay = new RelayProcess(hostPath(), args, {
