@@ -18,6 +18,13 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # the files that use it only when told that its macros and time stamps are
 # accounted for.
 export CCACHE_SLOPPINESS=pch_defines,time_macros
+# The sanitizer and Windows trees build their libraries as unity builds: the
+# sources compiled a few to a file, so that the headers they share are parsed
+# once per batch, not once per source (a third less to compile). The plain
+# tree compiles each source on its own, as a user's build does, so that the
+# plain suite tests what users run and every file must include what it uses;
+# test files are always compiled on their own.
+unity=(-DCMAKE_UNITY_BUILD=ON)
 # Optimised (-O2), with line tables only for debug information: enough for a
 # sanitizer's or a debugger's stack trace to name file and line, and about a
 # fifth less to compile and link than full debug information.
@@ -46,9 +53,10 @@ cmake -S . -B build/plain "${linux[@]}" "${plain[@]}" --graphviz=build/plain/gra
 node scripts/check_dependencies.mjs --graph build/plain/graph/targets.dot --includes .
 
 suite plain "" "${plain[@]}"
-suite asan "" -DOSTRILON_SANITIZER=address -DCMAKE_CXX_COMPILER=clang++-22
-suite tsan concurrency -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency
-suite rtsan realtime -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-22 -DOSTRILON_TEST_LABELS=realtime
+suite asan "" "${unity[@]}" -DOSTRILON_SANITIZER=address -DCMAKE_CXX_COMPILER=clang++-22
+suite tsan concurrency "${unity[@]}" -DOSTRILON_SANITIZER=thread -DOSTRILON_TEST_LABELS=concurrency
+suite rtsan realtime "${unity[@]}" -DOSTRILON_SANITIZER=realtime -DCMAKE_CXX_COMPILER=clang++-22 \
+  -DOSTRILON_TEST_LABELS=realtime
 
 # Each fuzz target (built in the address tree) replays its seed corpus and
 # then runs a fixed number of inputs from a fixed seed; new inputs go to a
@@ -87,7 +95,7 @@ done
 # render alike.
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
-  -DOSTRILON_LINUX_HOST="$PWD/build/plain/host/ostrilon-host" >/dev/null
+  "${unity[@]}" -DOSTRILON_LINUX_HOST="$PWD/build/plain/host/ostrilon-host" >/dev/null
 cmake --build build/windows -j "$jobs"
 mkdir -p "$scratch/wine/home"
 (
