@@ -39,7 +39,7 @@ public:
   void PostParameterSnapshot() override { mDelegate.PostParameterSnapshot(); }
   void HandleEditorOpened() override { mDelegate.HandleEditorOpened(); }
   void HandleEditorClosed() override { mDelegate.HandleEditorClosed(); }
-  void HandleEditorMessage(const std::string& json) override { mDelegate.HandleEditorMessage(json); }
+  void HandleEditorMessage(const std::string& message) override { mDelegate.HandleEditorMessage(message); }
   mac::MacWebViewHooks* WebViewHooks() override { return &mHooks; }
 
 private:
@@ -60,7 +60,7 @@ private:
       mDelegate.OnWebViewNavigationFailed(domain, code, provisional);
     }
     void OnWebViewContentProcessTerminated() override { mDelegate.OnWebViewContentProcessTerminated(); }
-    void HandleEditorMessage(const std::string& json) override { mDelegate.HandleEditorMessage(json); }
+    void HandleEditorMessage(const std::string& message) override { mDelegate.HandleEditorMessage(message); }
     bool AllowNavigation(const std::string& url) override { return mDelegate.AllowNavigation(url); }
 
   private:

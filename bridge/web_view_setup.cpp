@@ -54,8 +54,8 @@ void WebViewEditorDelegate::OnWebViewControllerCreated(int32_t result, std::uniq
   webView->AddScriptToExecuteOnDocumentCreated(kKeyUpScript);
 
   WebViewEventHandlers handlers;
-  handlers.mWebMessageReceived = [this](const std::string& json) {
-    Guarded("a page message", [&] { HandleEditorMessage(json); return 0; }, 0);
+  handlers.mWebMessageReceived = [this](const std::string& message) {
+    Guarded("a page message", [&] { HandleEditorMessage(message); return 0; }, 0);
   };
   handlers.mNavigationStarting = [this](const std::string& uri) {
     return Guarded("a navigation", [&] { return StartNavigation(uri); }, false);

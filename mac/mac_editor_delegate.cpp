@@ -228,9 +228,9 @@ void MacEditorDelegate::OnWebViewContentProcessTerminated()
   mState.mEditorInitFunc();
 }
 
-void MacEditorDelegate::HandleEditorMessage(const std::string& json)
+void MacEditorDelegate::HandleEditorMessage(const std::string& message)
 {
-  mOwner.HandleEditorMessage(json);
+  mOwner.HandleEditorMessage(message);
 }
 
 void MacEditorDelegate::OnJsReady(const std::string& documentId)

@@ -44,7 +44,7 @@ public:
   virtual void HandleEditorOpened() = 0;
   virtual void HandleEditorClosed() = 0;
   // One page message, as JSON text; "JSREADY" ends in OnJsReady.
-  virtual void HandleEditorMessage(const std::string& json) = 0;
+  virtual void HandleEditorMessage(const std::string& message) = 0;
   // Where the web view reports: the owner's own hooks, which end in the
   // editor's bodies, so that an owner's override of a hook is honoured; null
   // sends the reports to the editor directly.
@@ -87,7 +87,7 @@ public:
   void OnWebViewNavigationFinished() override;
   void OnWebViewNavigationFailed(const char* domain, int code, bool provisional) override;
   void OnWebViewContentProcessTerminated() override;
-  void HandleEditorMessage(const std::string& json) override;
+  void HandleEditorMessage(const std::string& message) override;
 
   // "JSREADY" with the page's document identity (empty when it sent none).
   void OnJsReady(const std::string& documentId);

@@ -36,7 +36,7 @@ struct WebViewSettings
 struct WebViewEventHandlers
 {
   // A message the page posted, as JSON text in UTF-8.
-  std::function<void(const std::string& json)> mWebMessageReceived;
+  std::function<void(const std::string& message)> mWebMessageReceived;
   // A top-level navigation is about to start; false cancels it. The load of a
   // document handed over as a string reports the address "about:blank".
   std::function<bool(const std::string& uri)> mNavigationStarting;

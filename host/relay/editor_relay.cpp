@@ -397,12 +397,12 @@ private:
     if (name == "message")
     {
       const int id = ViewId(command);
-      const std::string& json = command.Text("json");
+      const std::string& message = command.Text("json");
       const auto page = mBackend.Find(id);
       if (!page)
         return {{"delivered", false}};
       if (const auto handler = page->mHandlers.mWebMessageReceived)
-        handler(json);
+        handler(message);
       return {{"delivered", true}};
     }
     if (name == "new-window")
