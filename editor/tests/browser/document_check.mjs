@@ -1,5 +1,5 @@
-// Loads the built editor document in Chromium's headless shell, as a file with no base address,
-// and checks that it stands on its own and fits its canvas:
+// Loads the built editor document in Chromium's headless shell, as a file with
+// no base address, and checks that it stands on its own and fits its canvas:
 // - no request to anything but the document itself, no page error;
 // - in the dark and the light theme, at scale 0.6, 1.0 and 1.5, nothing inside the
 //   800 × 656 canvas overflows and both columns keep to the 576 px budget,
@@ -23,9 +23,9 @@ if (!args.document || !args.out) {
   process.exit(2);
 }
 // The browser's engine without windows of its own, as a web view embeds it.
-let browserPath = args.browser;
+let browserPath;
 try {
-  browserPath ??= headlessShellPath();
+  browserPath = args.browser || headlessShellPath();
 } catch (error) {
   console.error(error.message);
   process.exit(1);

@@ -132,9 +132,9 @@ class EditorSession {
     if (options.tempo) args.push('--tempo', String(options.tempo));
     if (options.loop) args.push('--loop', `${options.loop[0]},${options.loop[1]}`);
     args.push(...(options.personality.relayArgs ?? []));
-    const shell = (options.browser ?? (options.headless && !options.appWindow ? 'headless-shell' : 'chromium')) ===
-      'headless-shell';
-    if (shell && (!options.headless || options.appWindow)) throw new Error('the headless shell shows no window');
+    const windowed = !options.headless || Boolean(options.appWindow);
+    const shell = (options.browser ?? (windowed ? 'chromium' : 'headless-shell')) === 'headless-shell';
+    if (shell && windowed) throw new Error('the headless shell shows no window');
     const browserProgram = shell ? headlessShellPath() : chromiumPath();
     this.relay = new RelayProcess(hostPath(), args, {
       env: userData ? process.env : { ...process.env, XDG_DATA_HOME: this.dataHome, HOME: join(this.dataHome, 'home') },
