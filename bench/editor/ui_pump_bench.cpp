@@ -46,7 +46,11 @@ public:
   bool NavigateToString(const std::string&) override { return true; }
   void SetEventHandlers(WebViewEventHandlers handlers) override { mHandlers = std::move(handlers); }
 
-  void CreateWebView(void*, Completion completion) override { mPending = std::move(completion); }
+  std::shared_ptr<IWebViewCreation> CreateWebView(void*, Completion completion) override
+  {
+    mPending = std::move(completion);
+    return nullptr;
+  }
 
   // A controller that forwards to this one, for the plug-in to own.
   struct Handle final : IWebViewController

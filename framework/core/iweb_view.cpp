@@ -67,33 +67,44 @@ void IWebView::SetWebViewPlatform(IWebViewBackend* backend, IPlatformServices* s
 void* IWebView::OpenWebView(void* parent, float x, float y, float width, float height, float scale)
 {
   SetWebViewFrame(x, y, width, height, scale);
-  if (mCreation)
-    mCreation->mOwner = nullptr;
+  // Only the latest creation is used: an earlier one still under way goes.
+  AbandonWebViewCreation();
   mCreation = std::make_shared<CreationToken>(CreationToken{this});
   if (!mBackend)
     return parent;
   std::shared_ptr<CreationToken> token = mCreation;
-  mBackend->CreateWebView(parent, [token](int32_t result, std::unique_ptr<IWebViewController> controller) {
-    if (!token->mOwner)
-    {
-      if (controller)
-        controller->Close();
-      return;
-    }
-    IWebView* owner = token->mOwner;
-    owner->mCreation.reset();
-    owner->OnWebViewControllerCreated(result, std::move(controller));
-  });
+  std::shared_ptr<IWebViewCreation> creation =
+    mBackend->CreateWebView(parent, [token](int32_t result, std::unique_ptr<IWebViewController> controller) {
+      if (!token->mOwner)
+      {
+        if (controller)
+          controller->Close();
+        return;
+      }
+      IWebView* owner = token->mOwner;
+      owner->mCreation.reset();
+      owner->mBackendCreation.reset();
+      owner->OnWebViewControllerCreated(result, std::move(controller));
+    });
+  // Completions never run inside CreateWebView, so the token is still this one's.
+  mBackendCreation = std::move(creation);
   return parent;
 }
 
-void IWebView::TearDownWebView()
+void IWebView::AbandonWebViewCreation()
 {
   if (mCreation)
   {
     mCreation->mOwner = nullptr;
     mCreation.reset();
   }
+  if (std::shared_ptr<IWebViewCreation> creation = std::move(mBackendCreation))
+    creation->Cancel();
+}
+
+void IWebView::TearDownWebView()
+{
+  AbandonWebViewCreation();
   if (mController)
   {
     mController->Close();

@@ -31,8 +31,9 @@ public:
   // Starts creating the web view inside parent at the given rectangle and
   // returns parent; the creation completes later in OnWebViewControllerCreated.
   void* OpenWebView(void* parent, float x, float y, float width, float height, float scale);
-  // Closes the web view. A creation still under way is abandoned: its
-  // completion closes what it made and changes nothing here.
+  // Closes the web view. A creation still under way is cancelled, so that
+  // nothing names the parent window any more; should its completion come all
+  // the same, it closes what it made and changes nothing here.
   void TearDownWebView();
   // The web view's rectangle, kept for a web view created later.
   void SetWebViewFrame(float x, float y, float width, float height, float scale);
@@ -62,10 +63,16 @@ protected:
 private:
   struct CreationToken;
 
+  // Cancels the creation under way, if any; its completion finds no owner.
+  void AbandonWebViewCreation();
+
   IWebViewBackend* mBackend = nullptr;
   IPlatformServices* mServices = nullptr;
   std::unique_ptr<IWebViewController> mController;
   std::shared_ptr<CreationToken> mCreation;
+  // The back-end's handle of that creation (kept apart from the token, which
+  // the creation's completion holds).
+  std::shared_ptr<IWebViewCreation> mBackendCreation;
   WebViewBounds mBounds;
 };
 

@@ -72,17 +72,32 @@ public:
   virtual bool HasPage() const { return true; }
 };
 
+// A creation under way, as CreateWebView hands it back to its owner, who may
+// abandon it (its parent window is being taken away). After Cancel the
+// completion never runs, nothing names the parent window again, and whatever
+// the platform still delivers is closed and let go unseen, with no notice and
+// no message. Cancelling a creation that has completed does nothing.
+class IWebViewCreation
+{
+public:
+  virtual ~IWebViewCreation() = default;
+  virtual void Cancel() = 0;
+};
+
 // Creates web views. Creation is asynchronous: the completion runs later on
 // the UI thread, never inside CreateWebView, with a result code (0 success)
 // and the controller. A failed creation gives its error and null, or a
-// controller without a page (HasPage) that shows why.
+// controller without a page (HasPage) that shows why. CreateWebView returns
+// the creation, or null where there is nothing to cancel; either way the
+// owner keeps its own guard, since a platform's answer may already be on its
+// way when it cancels.
 class IWebViewBackend
 {
 public:
   using Completion = std::function<void(int32_t result, std::unique_ptr<IWebViewController> controller)>;
 
   virtual ~IWebViewBackend() = default;
-  virtual void CreateWebView(void* parentWindow, Completion completion) = 0;
+  virtual std::shared_ptr<IWebViewCreation> CreateWebView(void* parentWindow, Completion completion) = 0;
 };
 
 } // namespace ostrilon

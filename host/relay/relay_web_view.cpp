@@ -87,11 +87,12 @@ void RelayWebViewController::SetEventHandlers(WebViewEventHandlers handlers)
     mPage->mHandlers = std::move(handlers);
 }
 
-void RelayWebViewBackend::CreateWebView(void* parentWindow, Completion completion)
+std::shared_ptr<IWebViewCreation> RelayWebViewBackend::CreateWebView(void* parentWindow, Completion completion)
 {
   const int id = mNextId++;
   mPending.emplace(id, std::move(completion));
   mEvents.Emit("create", {{"view", id}, {"parent", WindowText(parentWindow)}});
+  return nullptr;
 }
 
 bool RelayWebViewBackend::Complete(int id, bool succeeded)

@@ -54,7 +54,8 @@ private:
 
 // Creates relay web views. A creation is announced at once ("create") and
 // completes when the browser reports its page ready (Complete), never inside
-// CreateWebView.
+// CreateWebView. A creation is never cancelled here: one that completes
+// after its editor closed is closed by the editor's own guard.
 class RelayWebViewBackend final : public IWebViewBackend
 {
 public:
@@ -63,7 +64,7 @@ public:
   {
   }
 
-  void CreateWebView(void* parentWindow, Completion completion) override;
+  std::shared_ptr<IWebViewCreation> CreateWebView(void* parentWindow, Completion completion) override;
 
   // Completes the creation of view id: with a web view, or failed. False when
   // no creation of that id is waiting.

@@ -2,11 +2,14 @@
 // GUI the module registers, in the WebView2 runtime (here its fake) with the
 // data folder both Windows deliverables share and the real document: start-up
 // in order, the snapshot, navigation kept to the document, tear-down with
-// every object and registration given back, and the ways it can fail.
+// every object and registration given back (also before the runtime has
+// answered, with nothing more asked of the host's window), and the ways it
+// can fail.
 
 #include "editor/editor_document_decoding.h"
 #include "framework/core/user_data_folder.h"
 #include "host/hosting/aax_headless_host.h"
+#include "tests/framework/platform/windows/fake_webview2/abandoned_creation.h"
 #include "tests/framework/platform/windows/fake_webview2/fake_runtime.h"
 #include "tests/support/scoped_data_home.h"
 
@@ -142,25 +145,13 @@ TEST_F(AaxModuleEditorTest, AContainerWithoutAWindowOpensNothing)
   EXPECT_EQ(mHost->HideGui(), AAX_SUCCESS);
 }
 
-TEST_F(AaxModuleEditorTest, TheContainerTakenAwayDuringCreationLeavesNothingBehind)
+// The container taken away before the runtime has answered, at every stage,
+// the host's window kept or destroyed; a new container comes meanwhile.
+TEST_F(AaxModuleEditorTest, TheContainerTakenAwayBeforeTheRuntimeAnswersLeavesTheHostsWindowAlone)
 {
-  for (const int completedBeforeClose : {0, 1})
-  {
-    mFake.Configure();
-    ASSERT_EQ(mHost->ShowGui(mWindow), AAX_SUCCESS);
-    for (int step = 0; step < completedBeforeClose; ++step)
-      ASSERT_TRUE(mFake.CompleteNext());
-    ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS);
-    mFake.CompleteAll();
-    PumpMessages();
-    EXPECT_TRUE(mFake.Lines("WebView.NavigateToString").empty()) << completedBeforeClose;
-    for (const std::string& line : mFake.Lines("Controller."))
-    {
-      EXPECT_EQ(line, "Controller.Close registrations=0") << completedBeforeClose << ": a late controller is only closed";
-    }
-    EXPECT_EQ(mFake.LiveObjects(), 0) << completedBeforeClose;
-    EXPECT_EQ(NoticeIn(mWindow), L"") << completedBeforeClose;
-  }
+  CheckAbandonedCreations(
+    mFake, [this](HWND window) { ASSERT_EQ(mHost->ShowGui(window), AAX_SUCCESS); },
+    [this] { ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS); });
 }
 
 TEST_F(AaxModuleEditorTest, TheEditorClosesWhenTheHostLetsGoInAnotherOrder)

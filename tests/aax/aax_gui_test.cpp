@@ -216,6 +216,7 @@ TEST_F(AaxGuiTest, TheEditorClosesWhicheverWayTheHostLetsGo)
   // that arrives later is closed unused.
   ASSERT_EQ(mHost->ShowGui(HostWindow()), AAX_SUCCESS);
   ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS);
+  EXPECT_TRUE(mBackend.PendingCancelled()) << "taking the container away cancels the creation";
   const std::shared_ptr<RecordingWebView> late = mBackend.CompleteCreation();
   EXPECT_TRUE(late->mClosed);
   EXPECT_TRUE(late->mDocuments.empty());

@@ -133,7 +133,9 @@ TEST(EditorWindow, ACreationThatCompletesAfterTheEditorClosedDoesNothing)
 {
   TestDelegate editor;
   editor.OpenEditor(TestDelegate::ParentWindow());
+  EXPECT_FALSE(editor.mBackend.PendingCancelled());
   editor.CloseEditor();
+  EXPECT_TRUE(editor.mBackend.PendingCancelled()) << "closing cancels the creation under way";
   const auto late = editor.mBackend.CompleteCreation();
   EXPECT_TRUE(late->mClosed);
   EXPECT_TRUE(late->mDocuments.empty());
@@ -142,6 +144,7 @@ TEST(EditorWindow, ACreationThatCompletesAfterTheEditorClosedDoesNothing)
   EXPECT_FALSE(editor.HasWebViewController() || editor.WebViewReady() || editor.EditorInitDone());
 
   editor.OpenEditor(TestDelegate::ParentWindow());
+  EXPECT_FALSE(editor.mBackend.PendingCancelled());
   const auto current = editor.mBackend.CompleteCreation();
   EXPECT_FALSE(current->mClosed);
   EXPECT_EQ(current->mDocuments.size(), 1u);
@@ -153,6 +156,8 @@ TEST(EditorWindow, OfTwoCreationsUnderWayOnlyTheLatestIsUsed)
   TestDelegate editor;
   editor.OpenEditor(TestDelegate::ParentWindow());
   editor.OpenEditor(TestDelegate::ParentWindow());
+  EXPECT_TRUE(editor.mBackend.PendingCancelled(0));
+  EXPECT_FALSE(editor.mBackend.PendingCancelled(1));
   const auto stale = editor.mBackend.CompleteCreation();
   const auto current = editor.mBackend.CompleteCreation();
   EXPECT_TRUE(stale->mClosed);
@@ -175,6 +180,7 @@ TEST(EditorWindow, ACreationThatCompletesAfterThePluginWasDestroyedDoesNothing)
     plugin.SetWebViewPlatform(&backend, &platform);
     plugin.OpenEditor(EditorSession::ParentWindow());
   }
+  EXPECT_TRUE(backend.PendingCancelled());
   const auto late = backend.CompleteCreation();
   EXPECT_TRUE(late->mClosed);
   EXPECT_TRUE(late->mDocuments.empty());

@@ -100,9 +100,25 @@ void RecordingWebView::CompleteDocumentLoad()
   FireNavigationCompleted(FireNavigationStarting("about:blank"));
 }
 
-void RecordingWebViewBackend::CreateWebView(void* parentWindow, Completion completion)
+namespace {
+
+class RecordingCreation final : public IWebViewCreation
 {
-  mPending.push_back({parentWindow, std::move(completion)});
+public:
+  explicit RecordingCreation(std::shared_ptr<bool> cancelled) : mCancelled(std::move(cancelled)) {}
+  void Cancel() override { *mCancelled = true; }
+
+private:
+  std::shared_ptr<bool> mCancelled;
+};
+
+} // namespace
+
+std::shared_ptr<IWebViewCreation> RecordingWebViewBackend::CreateWebView(void* parentWindow, Completion completion)
+{
+  auto cancelled = std::make_shared<bool>(false);
+  mPending.push_back({parentWindow, std::move(completion), cancelled});
+  return std::make_shared<RecordingCreation>(std::move(cancelled));
 }
 
 std::shared_ptr<RecordingWebView> RecordingWebViewBackend::CompleteCreation()

@@ -42,14 +42,17 @@ public:
 };
 
 // Creates recording web views. Each creation waits until the test completes
-// or fails it; nothing happens inside CreateWebView.
+// or fails it; nothing happens inside CreateWebView. A cancelled creation is
+// marked and stays pending: a test may still complete it, as a platform whose
+// answer was already on its way.
 class RecordingWebViewBackend final : public IWebViewBackend
 {
 public:
-  void CreateWebView(void* parentWindow, Completion completion) override;
+  std::shared_ptr<IWebViewCreation> CreateWebView(void* parentWindow, Completion completion) override;
 
   size_t PendingCreations() const { return mPending.size(); }
   void* PendingParent(size_t index = 0) const { return mPending.at(index).mParent; }
+  bool PendingCancelled(size_t index = 0) const { return *mPending.at(index).mCancelled; }
   // Completes the oldest creation with a new web view; returns its record.
   std::shared_ptr<RecordingWebView> CompleteCreation();
   // Completes the oldest creation with a failure and no web view.
@@ -66,6 +69,7 @@ private:
   {
     void* mParent = nullptr;
     Completion mCompletion;
+    std::shared_ptr<bool> mCancelled;
   };
   std::vector<Pending> mPending;
   std::vector<std::shared_ptr<RecordingWebView>> mWebViews;

@@ -106,8 +106,12 @@ private:
 };
 
 // One creation under way: the environment, then the controller in the parent.
-// Its completion handlers hold it; it completes exactly once.
-class Creation : public std::enable_shared_from_this<Creation>
+// Its completion handlers hold it; it completes exactly once, or never once
+// its owner cancelled it. The runtime may answer a cancelled creation all the
+// same (its answer may already be on its way): a late environment is let go
+// without asking for a controller, and a late controller is closed without
+// being shown, for the parent window may be the host's again or gone.
+class Creation final : public IWebViewCreation, public std::enable_shared_from_this<Creation>
 {
 public:
   Creation(HWND parent, IWebViewBackend::Completion completion, std::shared_ptr<Apartment> apartment)
@@ -135,9 +139,20 @@ public:
     LaterOnThisThread::Post([self, result] { self->Fail(result); });
   }
 
+  // The owner's window is being taken away: forget it and the owner.
+  void Cancel() override
+  {
+    mCancelled = true;
+    mParent = nullptr;
+    mCompletion = nullptr;
+    mEnvironment.Reset();
+  }
+
 private:
   void OnEnvironment(HRESULT result, ICoreWebView2Environment* environment)
   {
+    if (mCancelled)
+      return;
     if (FAILED(result) || !environment)
       return Fail(FAILED(result) ? result : E_FAIL);
     mEnvironment = ComPtr<ICoreWebView2Environment>::Share(environment);
@@ -152,6 +167,13 @@ private:
 
   void OnController(HRESULT result, ICoreWebView2Controller* controller)
   {
+    if (mCancelled)
+    {
+      // Made in a window the owner gave up; a failure here is no news to it.
+      if (SUCCEEDED(result) && controller)
+        controller->Close();
+      return;
+    }
     if (FAILED(result) || !controller)
       return Fail(FAILED(result) ? result : E_FAIL);
     auto held = ComPtr<ICoreWebView2Controller>::Share(controller);
@@ -168,6 +190,8 @@ private:
 
   void Fail(HRESULT result)
   {
+    if (mCancelled)
+      return;
     std::fprintf(stderr, "WebView2: the editor's web view could not be created (0x%08lX)\n",
                  static_cast<unsigned long>(result));
     mEnvironment.Reset();
@@ -184,6 +208,7 @@ private:
   IWebViewBackend::Completion mCompletion;
   std::shared_ptr<Apartment> mApartment;
   ComPtr<ICoreWebView2Environment> mEnvironment;
+  bool mCancelled = false;
 };
 
 // Makes folder and every missing folder above it; true when it is a folder now.
@@ -252,7 +277,7 @@ static void PinThisModule()
   (void)pinned;
 }
 
-void WebView2Backend::CreateWebView(void* parentWindow, Completion completion)
+std::shared_ptr<IWebViewCreation> WebView2Backend::CreateWebView(void* parentWindow, Completion completion)
 {
   PinThisModule();
   const HWND parent = static_cast<HWND>(parentWindow);
@@ -260,19 +285,19 @@ void WebView2Backend::CreateWebView(void* parentWindow, Completion completion)
   std::shared_ptr<Apartment> apartment = Apartment::Enter(result);
   auto creation = std::make_shared<Creation>(parent, std::move(completion), apartment);
   if (!apartment)
-    return creation->FailLater(result);
-  if (!parent || !IsWindow(parent))
-    return creation->FailLater(kParentWindowGone);
-  const std::wstring dll = FindWebView2RuntimeDll();
-  if (dll.empty())
-    return creation->FailLater(kRuntimeNotFound);
-  const std::wstring dataFolder = Utf16(mUserDataFolder ? mUserDataFolder() : std::string());
-  if (!MakeFolder(dataFolder))
-    return creation->FailLater(E_ACCESSDENIED);
-  const auto create = LoadRuntime(dll, result);
-  if (!create)
-    return creation->FailLater(result);
-  creation->Start(create, dataFolder);
+    creation->FailLater(result);
+  else if (!parent || !IsWindow(parent))
+    creation->FailLater(kParentWindowGone);
+  else if (const std::wstring dll = FindWebView2RuntimeDll(); dll.empty())
+    creation->FailLater(kRuntimeNotFound);
+  else if (const std::wstring dataFolder = Utf16(mUserDataFolder ? mUserDataFolder() : std::string());
+           !MakeFolder(dataFolder))
+    creation->FailLater(E_ACCESSDENIED);
+  else if (const auto create = LoadRuntime(dll, result); !create)
+    creation->FailLater(result);
+  else
+    creation->Start(create, dataFolder);
+  return creation;
 }
 
 IWebViewBackend& ProductWebViewBackend(std::string_view productIdentifier)

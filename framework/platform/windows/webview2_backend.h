@@ -17,8 +17,10 @@ namespace ostrilon {
 // A creation that fails (no runtime, a data folder that cannot be made, a
 // thread of the multi-threaded apartment, the runtime's own errors, a parent
 // window that has gone) completes with its error and a controller without a
-// page that shows one line of text in the parent saying what is missing. The
-// runtime's DLL, and the module that holds this code (whose objects the
+// page that shows one line of text in the parent saying what is missing. A
+// cancelled creation asks for nothing more in its parent, closes a controller
+// the runtime still delivers unseen, and reports nothing, not even a failure.
+// The runtime's DLL, and the module that holds this code (whose objects the
 // runtime may still call), stay loaded for the life of the process.
 class WebView2Backend final : public IWebViewBackend
 {
@@ -27,7 +29,7 @@ public:
   // creation; it is made when missing. Empty fails the creation.
   explicit WebView2Backend(std::function<std::string()> userDataFolder);
 
-  void CreateWebView(void* parentWindow, Completion completion) override;
+  std::shared_ptr<IWebViewCreation> CreateWebView(void* parentWindow, Completion completion) override;
 
   // The line shown in place of the editor when creation failed with result.
   static std::wstring FailureNotice(int32_t result);

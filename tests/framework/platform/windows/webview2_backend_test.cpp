@@ -2,7 +2,8 @@
 // out from the runtime's published slot numbers: finding the runtime, the
 // start-up of a web view in a real window, page messages and page calls,
 // navigation and new windows, closing at every stage with every reference
-// given back, and every way creation fails. The fake is put where an
+// given back and nothing more asked of the host's window, and every way
+// creation fails. The fake is put where an
 // installed runtime lives and named in this Wine prefix's registry.
 
 #include "editor/editor_document_decoding.h"
@@ -11,6 +12,7 @@
 #include "framework/platform/windows/webview2_runtime.h"
 #include "interfaces/vst3/all.h"
 #include "tests/bridge/test_delegate.h"
+#include "tests/framework/platform/windows/fake_webview2/abandoned_creation.h"
 #include "tests/framework/platform/windows/fake_webview2/fake_runtime.h"
 #include "tests/support/loaded_instance.h"
 #include "tests/support/scoped_data_home.h"
@@ -410,6 +412,30 @@ TEST(WebView2ModuleEditor, TheModulesEditorStartsUpInTheRuntimeAndClosesTwice)
   DestroyWindow(host);
   PumpMessages();
   EXPECT_TRUE(fake.Lines("unexpected").empty());
+}
+
+// The module's editor view removed before the runtime has answered, at every
+// stage, the host's window kept or destroyed; a new view opens meanwhile.
+TEST(WebView2ModuleEditor, AViewRemovedBeforeTheRuntimeAnswersLeavesTheHostsWindowAlone)
+{
+  const ScopedDataHome home;
+  FakeRuntime& fake = FakeRuntime::Installed();
+  LoadedInstance instance;
+  vst3::IPlugView* view = nullptr;
+  CheckAbandonedCreations(
+    fake,
+    [&](HWND window) {
+      view = instance.mController->createView("editor");
+      ASSERT_NE(view, nullptr);
+      ASSERT_EQ(view->attached(window, vst3::kPlatformTypeHWND), vst3::kResultOk);
+    },
+    [&] {
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->removed(), vst3::kResultOk);
+      view->release();
+      view = nullptr;
+    });
+  fake.Unregister();
 }
 
 } // namespace

@@ -173,6 +173,8 @@ public:
     return found;
   }
   int LiveObjects() const { return mLiveObjects(); }
+  // How many calls since Configure named window (a parent).
+  int CallsNaming(HWND window) const { return mCallsNaming(window); }
   int Registrations() const { return mRegistrations(); }
   int FireWebMessage(const std::wstring& json) { return mFireWebMessage(json.c_str()); }
   int FireNavigationStarting(const std::wstring& uri) { return mFireNavigationStarting(uri.c_str()); }
@@ -206,6 +208,7 @@ private:
     Resolve(mFireNavigationCompleted, "FakeWebView2_FireNavigationCompleted");
     Resolve(mFireNewWindowRequested, "FakeWebView2_FireNewWindowRequested");
     Resolve(mFireDownloadStarting, "FakeWebView2_FireDownloadStarting");
+    Resolve(mCallsNaming, "FakeWebView2_CallsNaming");
   }
 
   template <typename Function>
@@ -229,6 +232,7 @@ private:
   int (*mFireNavigationCompleted)(int) = nullptr;
   int (*mFireNewWindowRequested)(const wchar_t*) = nullptr;
   int (*mFireDownloadStarting)() = nullptr;
+  int (*mCallsNaming)(HWND) = nullptr;
 };
 
 } // namespace ostrilon::test

@@ -94,6 +94,7 @@ struct State
   HRESULT controllerResult = S_OK;
   bool offersDownloads = false;
   WebView* webView = nullptr;
+  std::vector<HWND> windowsNamed; // by the calls recorded, in order
 };
 
 State& Fake()
@@ -420,6 +421,7 @@ void** ControllerTable()
 HRESULT STDMETHODCALLTYPE CreateController(Environment*, HWND parent, void* handler)
 {
   Record(std::string("Environment.CreateCoreWebView2Controller parent=") + (IsWindow(parent) ? "window" : "none"));
+  Fake().windowsNamed.push_back(parent);
   if (!handler || !Answers(handler, kControllerCompleted))
     return E_INVALIDARG;
   CallAddRef(handler);
@@ -602,6 +604,7 @@ FAKE_EXPORT void FakeWebView2_Configure(HRESULT exportResult, HRESULT environmen
 {
   State& fake = Fake();
   fake.log.clear();
+  fake.windowsNamed.clear();
   fake.exportResult = exportResult;
   fake.environmentResult = environmentResult;
   fake.controllerResult = controllerResult;
@@ -668,6 +671,15 @@ FAKE_EXPORT const char* FakeWebView2_Log()
   for (const std::string& line : fake.log)
     fake.joined += line + "\n";
   return fake.joined.c_str();
+}
+
+// How many of the calls recorded named window.
+FAKE_EXPORT int FakeWebView2_CallsNaming(HWND window)
+{
+  int calls = 0;
+  for (const HWND named : Fake().windowsNamed)
+    calls += named == window ? 1 : 0;
+  return calls;
 }
 
 FAKE_EXPORT void FakeWebView2_ClearLog()
