@@ -259,6 +259,10 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
   const std::vector<std::string> outPaths = OutputPaths(options.mOutPath, rack.Count());
   const std::vector<std::string> statePaths = OutputPaths(options.mSaveStatePath, rack.Count());
   const bool several = rack.Count() > 1;
+  // Each file is replaced whole or left as it was; after a failure the user
+  // learns which of the files asked for now hold this render.
+  std::vector<std::string> written;
+  bool writeFailed = false;
   int status = 0;
   int noteOns = 0;
   int noteOffs = 0;
@@ -316,7 +320,10 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
       {
         err << "ostrilon-host: --out: cannot write '" << path << "': " << *problem << "\n";
         status = 1;
+        writeFailed = true;
       }
+      else
+        written.push_back(path);
     }
     if (!statePaths.empty())
     {
@@ -329,7 +336,10 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
       {
         err << "ostrilon-host: --save-state: cannot write '" << path << "': " << *problem << "\n";
         status = 1;
+        writeFailed = true;
       }
+      else
+        written.push_back(path);
     }
     ledger.ExpectNothingSounding(host.SampleTime());
     for (const std::string& violation : ledger.Violations())
@@ -344,6 +354,19 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
     }
   }
   out.flush();
+  if (writeFailed)
+  {
+    err << "ostrilon-host: ";
+    if (written.empty())
+      err << "no file written";
+    else
+    {
+      err << "written: ";
+      for (size_t i = 0; i < written.size(); ++i)
+        err << (i > 0 ? ", '" : "'") << written[i] << "'";
+    }
+    err << "; every file not written is as it was before\n";
+  }
 
   err << "rendered " << BeatCount(options.mBeats) << " (" << samples << " samples)";
   if (several)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -379,19 +380,64 @@ TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
 }
 
 #if !defined(_WIN32)
-TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndFails)
+std::vector<std::string> Entries(const std::filesystem::path& folder)
 {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "render_command_too_large.mid";
-  std::filesystem::remove(path);
-  // The files of the child may not grow beyond 100 bytes; 16 beats of notes need more.
-  const test::ChildEnd end = test::RunWithFileSizeLimit(100, false, [&path] {
-    const Result result = RunCommand({"render", "--out", test::Utf8(path)});
-    const bool named = result.mErr.find("ostrilon-host: --out: cannot write '" + test::Utf8(path) +
-                                        "': File too large\n") != std::string::npos;
-    return result.mStatus * 10 + (named ? 1 : 0);
-  });
-  ASSERT_TRUE(end.mExited);
-  EXPECT_EQ(end.mExitCode, 11) << "exit status 1 and the reason named";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(test::Utf8(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndKeepsWhatItHeld)
+{
+  const std::filesystem::path folder =
+    std::filesystem::temp_directory_path() / ("render_command_too_large-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"keep.mid", "take-1.json", "take-2.json"})
+    test::WriteBytes(test::Utf8(folder / name), "previous");
+  const std::string keep = test::Utf8(folder / "keep.mid");
+  // The files of the child may not grow beyond 1000 bytes: 64 beats of notes
+  // need more, and so does a state document; a MIDI file of one beat does not.
+  const auto run = [](const std::vector<std::string>& args, const std::string& expected) {
+    return test::RunWithFileSizeLimit(1000, false, [&] {
+      const Result result = RunCommand(args);
+      const bool said = result.mErr.find(expected) != std::string::npos;
+      if (!said)
+        std::fprintf(stderr, "%s", result.mErr.c_str());
+      return result.mStatus * 10 + (said ? 1 : 0);
+    });
+  };
+  const test::ChildEnd one = run({"render", "--beats", "64", "--out", keep}, "ostrilon-host: --out: cannot write '" + keep +
+                                                              "': File too large\n"
+                                                              "ostrilon-host: no file written; every file not "
+                                                              "written is as it was before\n");
+  ASSERT_TRUE(one.mExited);
+  EXPECT_EQ(one.mExitCode, 11) << "exit status 1 and the reason named";
+
+  // Several instances: the MIDI files are written, the state documents are
+  // not, and the message says which files now hold the render.
+  const std::string takes = test::Utf8(folder / "take-%d");
+  const std::string take1 = test::Utf8(folder / "take-1");
+  const std::string take2 = test::Utf8(folder / "take-2");
+  const test::ChildEnd several =
+    run({"render", "--beats", "1", "--instances", "2", "--out", takes + ".mid", "--save-state", takes + ".json"},
+        "ostrilon-host: --save-state: cannot write '" + take1 + ".json': File too large\n"
+        "ostrilon-host: --save-state: cannot write '" + take2 + ".json': File too large\n"
+        "ostrilon-host: written: '" + take1 + ".mid', '" + take2 + ".mid'; every file not written is as it was "
+        "before\n");
+  ASSERT_TRUE(several.mExited);
+  EXPECT_EQ(several.mExitCode, 11);
+
+  EXPECT_EQ(test::ReadBytes(keep), "previous");
+  EXPECT_EQ(test::ReadBytes(take1 + ".json"), "previous");
+  EXPECT_EQ(test::ReadBytes(take2 + ".json"), "previous");
+  EXPECT_EQ(test::ReadBytes(take2 + ".mid").substr(0, 4), "MThd");
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"keep.mid", "take-1.json", "take-1.mid", "take-2.json",
+                                                        "take-2.mid"}))
+    << "no temporary file is left";
+  std::filesystem::remove_all(folder);
 }
 #endif
 
