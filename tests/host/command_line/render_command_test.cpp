@@ -1,4 +1,5 @@
 #include "host/command_line/render_command.h"
+#include "host/hosting/vst3_module.h"
 #include "tests/support/built_module.h"
 
 #include "tests/support/test_files.h"
@@ -161,6 +162,23 @@ TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
      "bypasses, and --set and --state cannot set it\n"},
     {{"render", "--set", "Volume=1"}, "ostrilon-host: --set: unknown parameter 'Volume'; ostrilon-host params lists "
                                       "every name\n"},
+    // The plug-in is chosen before the command, not among its options.
+    {{"render", "--plugin", "other.vst3"},
+     "ostrilon-host: --plugin goes before the command: ostrilon-host --plugin BUNDLE.vst3 render [OPTION]...\n"},
+    {{"render", "--plugin=other.vst3"},
+     "ostrilon-host: --plugin goes before the command: ostrilon-host --plugin BUNDLE.vst3 render [OPTION]...\n"},
+    // A value after "=" is a value as any other; an option without one takes none.
+    {{"render", "--tempo=0"},
+     "ostrilon-host: --tempo: must be from 3.57628 to 1000 BPM (a MIDI file holds no slower tempo), got 0\n"},
+    {{"render", "--tempo="}, "ostrilon-host: --tempo: '' is not a number\n"},
+    {{"render", "--tempo=90", "--tempo", "100"}, "ostrilon-host: --tempo: given more than once\n"},
+    {{"render", "--events=yes"}, "ostrilon-host: --events: takes no value, got '--events=yes'\n"},
+    {{"render", "--loud=1"}, "ostrilon-host: unknown option '--loud' (ostrilon-host render --help lists them)\n"},
+    // Blanks around the name and the value are dropped: the name is what is wrong.
+    {{"render", "--set", " Stepz 0 = 8 "},
+     "ostrilon-host: --set: unknown parameter 'Stepz 0' (did you mean 'Steps 0'?); ostrilon-host params lists every "
+     "name\n"},
+    {{"render", "--set", " Steps 0 = eight "}, "ostrilon-host: --set: value 'eight' of 'Steps 0' is not a number\n"},
     {{"play"}, nullptr},
   };
   for (const Case& c : cases)
@@ -280,11 +298,26 @@ TEST(RenderCommand, AStateThatCannotBeUsedSaysWhyAndNothingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(saved)) << c.mText;
   }
 
-  // What the plug-in skips is no fault: names it does not have, whatever their value.
+  // What the plug-in skips is no fault: names it does not have, whatever
+  // their value. It restores the rest, and each element skipped is named.
   std::ofstream(state, std::ios::binary)
-    << "{\"params\":[{\"name\":\"Volume\",\"value\":\"loud\"},{\"value\":3},{\"name\":\"Steps 0\",\"value\":16}]}";
-  const Result skipped = RunCommand({"render", "--beats", "1", "--state", test::Utf8(state)});
+    << "{\"params\":[{\"name\":\"Volume\",\"value\":\"loud\"},{\"value\":3},{\"name\":\"Steps 0\",\"value\":8},"
+       "{\"name\":\"Beats 0\",\"value\":3},{\"name\":\"Bypass\",\"value\":1},{\"name\":7,\"value\":1},"
+       "{\"name\":\"Stepz 1\",\"value\":5}]}";
+  const Result skipped = RunCommand({"render", "--beats", "2", "--state", test::Utf8(state)});
   EXPECT_EQ(skipped.mStatus, 0) << skipped.mErr;
+  const std::string which = "ostrilon-host: --state: element ";
+  EXPECT_EQ(skipped.mErr,
+            which + "0 of \"params\" (counting from 0) is ignored: unknown parameter 'Volume'; ostrilon-host params "
+                    "lists every name\n" +
+              which + "1 of \"params\" (counting from 0) is ignored: it has no \"name\"\n" + which +
+              "4 of \"params\" (counting from 0) is ignored: 'Bypass' is the host's bypass switch, not a setting of "
+              "the plug-in: the render never bypasses, and --set and --state cannot set it\n" +
+              which + "5 of \"params\" (counting from 0) is ignored: its \"name\" is a number, not a string\n" + which +
+              "6 of \"params\" (counting from 0) is ignored: unknown parameter 'Stepz 1' (did you mean 'Steps 1'?); "
+              "ostrilon-host params lists every name\n"
+              "rendered 2 beats (48000 samples): 3 note-ons, 3 note-offs, 0 controller messages; no MIDI file written "
+              "(no --out)\n");
 
   // A file that cannot be read gives the system's reason, a large one the limit.
   const std::string missing = test::Utf8(folder / "no_such_state.json");
@@ -546,6 +579,26 @@ TEST(RenderCommand, AValueThePluginChangesIsReportedWithWhatItBecameAndWhy)
   }
 }
 
+TEST(RenderCommand, AValueMayFollowItsOptionAfterAnEqualsSignAndBlanksAroundASettingAreDropped)
+{
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string spaced = test::Utf8(folder / "render_command_spaced.json");
+  const std::string joined = test::Utf8(folder / "render_command_joined.json");
+  const Result apart = RunCommand({"render", "--events", "--beats", "2", "--tempo", "90", "--set", "Steps 0=8", "--set",
+                                   "Beats 0=3", "--hold", "60", "--save-state", spaced});
+  const Result together = RunCommand({"render", "--events", "--beats=2", "--tempo=90", "--set= Steps 0 = 8 ", "--set",
+                                      "\tBeats 0= 3", "--hold=60", "--save-state=" + joined});
+  ASSERT_EQ(apart.mStatus, 0) << apart.mErr;
+  ASSERT_EQ(together.mStatus, 0) << together.mErr;
+  EXPECT_EQ(together.mOut, apart.mOut);
+  EXPECT_EQ(together.mErr, "rendered 2 beats (64000 samples): 3 note-ons, 3 note-offs, 0 controller messages; no MIDI "
+                           "file written (no --out)\n");
+  EXPECT_EQ(SavedValue(ReadFile(joined), "Steps 0"), "8.0");
+  EXPECT_EQ(ReadFile(joined), ReadFile(spaced));
+  std::filesystem::remove(spaced);
+  std::filesystem::remove(joined);
+}
+
 TEST(RenderCommand, HeldNoteListsAddUp)
 {
   // A chord lane plays every held note, from all --hold lists.
@@ -658,7 +711,58 @@ TEST(RenderCommand, HelpAndTheParameterListGoToStandardOutput)
     EXPECT_GT(lines[i].size(), 86u) << lines[i];
 
   EXPECT_EQ(RunCommand({"params", "--help"}).mStatus, 0);
-  EXPECT_EQ(RunCommand({"params", "extra"}).mStatus, 2);
+  const std::pair<std::string, std::string> mistakes[] = {
+    {"extra", "ostrilon-host: params takes no option or argument, got 'extra' (ostrilon-host params --help says what "
+              "it lists)\n"},
+    {"--plugin", "ostrilon-host: --plugin goes before the command: ostrilon-host --plugin BUNDLE.vst3 render "
+                 "[OPTION]...\n"},
+  };
+  for (const auto& [argument, message] : mistakes)
+  {
+    const Result result = RunCommand({"params", argument});
+    EXPECT_EQ(result.mStatus, 2) << argument;
+    EXPECT_EQ(result.mErr, message);
+    EXPECT_TRUE(result.mOut.empty()) << argument;
+  }
+}
+
+TEST(RenderCommand, ThePluginIsChosenBeforeTheCommandAndABundleThatWillNotLoadIsBadInput)
+{
+  const std::string built = Vst3Module::BuiltBundlePath();
+  struct Case
+  {
+    std::vector<std::string> mArgs;
+    int mStatus;
+    std::string mErr;
+  };
+  const Case cases[] = {
+    {{"--plugin", "nope.vst3", "render"}, 2, "ostrilon-host: --plugin: no VST 3 bundle at nope.vst3\n"},
+    {{"--plugin=nope.vst3", "params"}, 2, "ostrilon-host: --plugin: no VST 3 bundle at nope.vst3\n"},
+    {{"--plugin"}, 2, "ostrilon-host: --plugin: missing value\n"},
+    {{"--plugin=", "render"}, 2, "ostrilon-host: --plugin: missing bundle name\n"},
+    {{"--plugin", built, "--plugin", built, "render"}, 2, "ostrilon-host: --plugin: given more than once\n"},
+    {{"--plugin", built, "editor"}, 2,
+     "ostrilon-host: --plugin: the editor command shows the plug-in this program was built with\n"},
+    {{"--plugin=" + built, "render", "--beats", "1"}, 0,
+     "rendered 1 beat (24000 samples): 4 note-ons, 4 note-offs, 0 controller messages; no MIDI file written (no "
+     "--out)\n"},
+  };
+  int editorRuns = 0;
+  const EditorCommand editor = [&editorRuns](const std::vector<std::string>&) { return ++editorRuns, 0; };
+  for (const Case& c : cases)
+  {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunHostProgram(c.mArgs, built, out, err, false, editor), c.mStatus) << c.mArgs.front();
+    EXPECT_EQ(err.str(), c.mErr);
+  }
+  EXPECT_EQ(editorRuns, 0);
+  // The program's own plug-in missing is no mistake of the user's.
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunHostProgram({"render"}, "missing.vst3", out, err, false, editor), 1);
+  EXPECT_EQ(RunHostProgram({"editor", "--help"}, "missing.vst3", out, err, false, editor), 0);
+  EXPECT_EQ(editorRuns, 1);
 }
 
 TEST(RenderCommand, TheUsageListsEveryCommandAndAMistypedOneGetsTheClosest)
