@@ -224,6 +224,17 @@ TEST_F(OutputFile, ALinkStaysAndTheFileItNamesIsReplaced)
   EXPECT_EQ(Entries(Folder() / "real"), (std::vector<std::string>{"later.mid", "target.mid"}));
 }
 
+TEST_F(OutputFile, AReplacedFileKeepsWhoMayReadIt)
+{
+  // The new file takes the old one's place, and its permissions with it: a
+  // file the user kept private stays private.
+  test::WriteBytes(Path("private.json"), "previous");
+  fs::permissions(Path("private.json"), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(WriteOutputFile(Path("private.json"), {'{', '}'}), std::nullopt);
+  EXPECT_EQ(test::ReadBytes(Path("private.json")), "{}");
+  EXPECT_EQ(fs::status(Path("private.json")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(OutputFile, APipeIsWrittenAsItIs)
 {
   // A pipe (as /dev/stdout may be) cannot be replaced: its reader gets the bytes.
