@@ -593,10 +593,10 @@ TEST(RenderCommand, AValueMayFollowItsOptionAfterAnEqualsSignAndBlanksAroundASet
   EXPECT_EQ(together.mOut, apart.mOut);
   EXPECT_EQ(together.mErr, "rendered 2 beats (64000 samples): 3 note-ons, 3 note-offs, 0 controller messages; no MIDI "
                            "file written (no --out)\n");
-  EXPECT_EQ(SavedValue(ReadFile(joined), "Steps 0"), "8.0");
-  EXPECT_EQ(ReadFile(joined), ReadFile(spaced));
-  std::filesystem::remove(spaced);
-  std::filesystem::remove(joined);
+  EXPECT_EQ(SavedValue(test::ReadBytes(joined), "Steps 0"), "8.0");
+  EXPECT_EQ(test::ReadBytes(joined), test::ReadBytes(spaced));
+  std::filesystem::remove(test::Native(spaced));
+  std::filesystem::remove(test::Native(joined));
 }
 
 TEST(RenderCommand, HeldNoteListsAddUp)
