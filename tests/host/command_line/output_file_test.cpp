@@ -136,7 +136,7 @@ TEST_F(OutputFile, AWriteThatFailsHalfWayKeepsThePreviousBytesAndLeavesNoTempora
   test::WriteBytes(Path("real/target.mid"), "linked");
   fs::create_symlink("real/target.mid", Folder() / "link.mid");
   const std::vector<uint8_t> large(64 * 1024, 'n');
-  for (const std::string& name : {"keep.mid", "link.mid", "new.mid"})
+  for (const char* name : {"keep.mid", "link.mid", "new.mid"})
   {
     const test::ChildEnd end = test::RunWithFileSizeLimit(1000, false, [&] {
       return WriteOutputFile(Path(name), large) == "File too large" ? 0 : 1;
