@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <optional>
 #include <string>
 
 #if defined(_WIN32)
@@ -12,7 +14,6 @@
 #endif
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,7 +62,35 @@ bool WriteAll(HANDLE file, std::string_view bytes)
   return true;
 }
 
-bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_view bytes)
+// The C library's errno for the system's error, as its own file calls report
+// them, so that a message words a reason alike on every system.
+int ErrnoFor(DWORD error)
+{
+  switch (error)
+  {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_DRIVE:
+    return ENOENT;
+  case ERROR_ACCESS_DENIED:
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+  case ERROR_WRITE_PROTECT:
+    return EACCES;
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return ENOSPC;
+  case ERROR_FILE_EXISTS:
+  case ERROR_ALREADY_EXISTS:
+    return EEXIST;
+  case ERROR_FILENAME_EXCED_RANGE:
+    return ENAMETOOLONG;
+  default:
+    return EIO;
+  }
+}
+
+bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_view bytes, int& failure)
 {
   for (int attempt = 0; attempt < 8; ++attempt)
   {
@@ -71,15 +100,29 @@ bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_vi
     {
       if (GetLastError() == ERROR_FILE_EXISTS)
         continue;
+      failure = ErrnoFor(GetLastError());
       return false;
     }
     bool ok = WriteAll(file, bytes) && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (!CloseHandle(file) && ok)
+    {
+      ok = false;
+      error = GetLastError();
+    }
+    if (ok && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    {
+      ok = false;
+      error = GetLastError();
+    }
     if (!ok)
+    {
+      failure = ErrnoFor(error);
       DeleteFileW(temporary.c_str());
+    }
     return ok;
   }
+  failure = EEXIST;
   return false;
 }
 
@@ -123,7 +166,16 @@ void SyncFolder(const std::filesystem::path& folder)
   close(fd);
 }
 
-bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_view bytes)
+// The permissions of the file being replaced, or none when there is none.
+std::optional<mode_t> ModeOf(const std::filesystem::path& target)
+{
+  struct stat status{};
+  if (stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return status.st_mode & 07777;
+}
+
+bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_view bytes, int& failure)
 {
   for (int attempt = 0; attempt < 8; ++attempt)
   {
@@ -133,19 +185,33 @@ bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_vi
     {
       if (errno == EEXIST)
         continue; // left behind by a crashed process that had our id
+      failure = errno;
       return false;
     }
-    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    ok = CloseChecked(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    // Who may read the file stays as the user set it.
+    const std::optional<mode_t> mode = ModeOf(target);
+    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0 && (!mode || fchmod(fd, *mode) == 0);
+    int error = ok ? 0 : errno;
+    if (CloseChecked(fd) != 0 && ok)
+    {
+      ok = false;
+      error = errno;
+    }
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0)
+    {
+      ok = false;
+      error = errno;
+    }
     if (!ok)
     {
+      failure = error != 0 ? error : EIO;
       unlink(temporary.c_str());
       return false;
     }
     SyncFolder(target.parent_path());
     return true;
   }
+  failure = EEXIST;
   return false;
 }
 
@@ -153,19 +219,30 @@ bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_vi
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes)
+bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes, int& failure)
 {
+  failure = 0;
   try
   {
     const std::filesystem::path target = PathFromUtf8(utf8Path);
     if (!target.has_filename())
+    {
+      failure = ENOENT;
       return false;
-    return WriteTemporaryAndRename(target, bytes);
+    }
+    return WriteTemporaryAndRename(target, bytes, failure);
   }
   catch (...)
   {
+    failure = failure != 0 ? failure : EIO;
     return false;
   }
+}
+
+bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes)
+{
+  int failure = 0;
+  return WriteFileAtomically(utf8Path, bytes, failure);
 }
 
 } // namespace ostrilon

@@ -11,7 +11,13 @@ namespace ostrilon {
 // new temporary file in the same folder, whose name starts with a dot and ends
 // in ".tmp" (never ".json"), which is flushed to the disk and closed, every
 // step checked, and then renamed over the path. On any failure the temporary
-// file is removed and the result is false. Never throws.
+// file is removed and the result is false. An existing file's permissions
+// pass to the new one (Linux and macOS). Never throws.
 bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes);
+
+// The same, and why a write failed, for a message to the user: an errno value
+// in failure (0 on success), the system's own on Linux and macOS and the
+// nearest one to the system's error on Windows (EIO when none is near).
+bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes, int& failure);
 
 } // namespace ostrilon

@@ -14,6 +14,7 @@
 #include "host/command_line/render_warnings.h"
 #include "host/command_line/state_file.h"
 #include "host/hosting/state_stream.h"
+#include "host/hosting/vst3_module.h"
 
 #include <algorithm>
 #include <map>
@@ -115,12 +116,20 @@ int ListParameters(const std::vector<std::string>& args, vst3::IPluginFactory& f
 {
   if (args.size() > 1)
   {
-    const bool help = args[1] == "--help" || args[1] == "-h";
-    (help ? out : err) << "usage: ostrilon-host params\n"
-                          "Lists every parameter: index, exact name in quotes (every blank counts), kind, range,\n"
-                          "default and unit. Settings (Steps, Mode, ...) number the lanes 0 to 15, the blocks\n"
-                          "(Solo, Transpose, ...) 1 to 16.\n";
-    return help ? 0 : 2;
+    if (args[1] != "--help" && args[1] != "-h")
+    {
+      if (args[1] == "--plugin" || args[1].rfind("--plugin=", 0) == 0)
+        err << "ostrilon-host: --plugin goes before the command: " << kPluginOptionPlace << "\n";
+      else
+        err << "ostrilon-host: params takes no option or argument, got '" << args[1]
+            << "' (ostrilon-host params --help says what it lists)\n";
+      return 2;
+    }
+    out << "usage: ostrilon-host params\n"
+           "Lists every parameter: index, exact name in quotes (every blank counts), kind, range,\n"
+           "default and unit. Settings (Steps, Mode, ...) number the lanes 0 to 15, the blocks\n"
+           "(Solo, Transpose, ...) 1 to 16.\n";
+    return 0;
   }
   std::string error;
   const std::unique_ptr<HeadlessHost> host = HeadlessHost::Create(factory, HeadlessHost::Options{}, &error);
@@ -199,6 +208,9 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
       err << "ostrilon-host: --state: '" << options.mStatePath << "' is no state document the plug-in can use\n";
       return 2;
     }
+    // The plug-in restores what it knows; what it skips, the user hears of.
+    for (const std::string& line : state.mIgnored)
+      err << "ostrilon-host: --state: " << line << "\n";
     for (const std::string& line : ExplainSettingChanges("--state", {}, catalog, ValuesInDocument(state.mDocument),
                                                          ValuesInDocument(SavedDocument(rack, 0))))
       err << "ostrilon-host: " << line << "\n";
@@ -259,6 +271,10 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
   const std::vector<std::string> outPaths = OutputPaths(options.mOutPath, rack.Count());
   const std::vector<std::string> statePaths = OutputPaths(options.mSaveStatePath, rack.Count());
   const bool several = rack.Count() > 1;
+  // Each file is replaced whole or left as it was; after a failure the user
+  // learns which of the files asked for now hold this render.
+  std::vector<std::string> written;
+  bool writeFailed = false;
   int status = 0;
   int noteOns = 0;
   int noteOffs = 0;
@@ -316,7 +332,10 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
       {
         err << "ostrilon-host: --out: cannot write '" << path << "': " << *problem << "\n";
         status = 1;
+        writeFailed = true;
       }
+      else
+        written.push_back(path);
     }
     if (!statePaths.empty())
     {
@@ -329,7 +348,10 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
       {
         err << "ostrilon-host: --save-state: cannot write '" << path << "': " << *problem << "\n";
         status = 1;
+        writeFailed = true;
       }
+      else
+        written.push_back(path);
     }
     ledger.ExpectNothingSounding(host.SampleTime());
     for (const std::string& violation : ledger.Violations())
@@ -344,6 +366,19 @@ int Render(const RenderOptions& options, vst3::IPluginFactory& factory, std::ost
     }
   }
   out.flush();
+  if (writeFailed)
+  {
+    err << "ostrilon-host: ";
+    if (written.empty())
+      err << "no file written";
+    else
+    {
+      err << "written: ";
+      for (size_t i = 0; i < written.size(); ++i)
+        err << (i > 0 ? ", '" : "'") << written[i] << "'";
+    }
+    err << "; every file not written is as it was before\n";
+  }
 
   err << "rendered " << BeatCount(options.mBeats) << " (" << samples << " samples)";
   if (several)
@@ -392,6 +427,60 @@ int RunHostCommand(const std::vector<std::string>& args, vst3::IPluginFactory& f
     err << "ostrilon-host: " << bad.Message() << "\n";
     return 2;
   }
+}
+
+int RunHostProgram(std::vector<std::string> args, const std::string& builtBundle, std::ostream& out,
+                   std::ostream& err, bool errIsTerminal, const EditorCommand& editor)
+{
+  std::string bundle = builtBundle;
+  bool chosen = false;
+  while (!args.empty() && (args[0] == "--plugin" || args[0].rfind("--plugin=", 0) == 0))
+  {
+    if (chosen)
+    {
+      err << "ostrilon-host: --plugin: given more than once\n";
+      return 2;
+    }
+    const bool attached = args[0] != "--plugin";
+    if (!attached && args.size() < 2)
+    {
+      err << "ostrilon-host: --plugin: missing value\n";
+      return 2;
+    }
+    bundle = attached ? args[0].substr(std::string("--plugin=").size()) : args[1];
+    if (bundle.empty())
+    {
+      err << "ostrilon-host: --plugin: missing bundle name\n";
+      return 2;
+    }
+    chosen = true;
+    args.erase(args.begin(), args.begin() + (attached ? 1 : 2));
+  }
+  if (!args.empty() && args[0] == "editor" && editor)
+  {
+    if (chosen)
+    {
+      err << "ostrilon-host: --plugin: the editor command shows the plug-in this program was built with\n";
+      return 2;
+    }
+    return editor(args);
+  }
+  // The usage needs no plug-in.
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+  {
+    (args.empty() ? err : out) << HostUsage(static_cast<bool>(editor))
+                               << "--plugin loads the plug-in from the VST 3 bundle given (by default " << bundle
+                               << ")\n";
+    return args.empty() ? 2 : 0;
+  }
+  std::string error;
+  const std::unique_ptr<Vst3Module> module = Vst3Module::Load(bundle, &error);
+  if (!module)
+  {
+    err << "ostrilon-host: " << (chosen ? "--plugin: " : "") << error << "\n";
+    return chosen ? 2 : 1;
+  }
+  return RunHostCommand(args, module->Factory(), out, err, errIsTerminal, static_cast<bool>(editor));
 }
 
 } // namespace ostrilon

@@ -2,6 +2,7 @@
 
 #include "interfaces/vst3/plugin_factory.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,5 +22,17 @@ std::string HostUsage(bool editorCommand);
 
 int RunHostCommand(const std::vector<std::string>& args, vst3::IPluginFactory& factory, std::ostream& out,
                    std::ostream& err, bool errIsTerminal = false, bool editorCommand = false);
+
+// The program's "editor" command, when it has one.
+using EditorCommand = std::function<int(const std::vector<std::string>& args)>;
+
+// The whole program: "--plugin BUNDLE.vst3" (or "--plugin=BUNDLE.vst3")
+// before the command loads the plug-in from that bundle, by default from
+// builtBundle, and RunHostCommand runs the command on it. The usage needs no
+// plug-in. editor runs the "editor" command, which shows the plug-in this
+// program was built with. Exit status as RunHostCommand's: a bundle given
+// that cannot be loaded is bad input (2), the built one failing is 1.
+int RunHostProgram(std::vector<std::string> args, const std::string& builtBundle, std::ostream& out,
+                   std::ostream& err, bool errIsTerminal, const EditorCommand& editor);
 
 } // namespace ostrilon

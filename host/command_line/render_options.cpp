@@ -15,6 +15,8 @@
 
 namespace ostrilon {
 
+const char kPluginOptionPlace[] = "ostrilon-host --plugin BUNDLE.vst3 render [OPTION]...";
+
 const char kRenderUsage[] =
   "usage: ostrilon-host render [--sample-rate HZ] [--block N] [--tempo BPM] [--beats B] [--start PPQ]\n"
   "                            [--host NAME] [--state FILE] [--set \"NAME=VALUE\"]... [--hold N[,N...]]...\n"
@@ -37,6 +39,8 @@ const char kRenderUsage[] =
   "  --save-state FILE  write the state document after rendering\n"
   "  --instances N      N instances in one process (1 to 1024); --out and --save-state then name one\n"
   "                     file per instance with one %d, as in out-%d.mid\n"
+  "A value may also follow its option after \"=\", as in --tempo=100. The plug-in is chosen before\n"
+  "the command: ostrilon-host --plugin BUNDLE.vst3 render [OPTION]...\n"
   "\n"
   "Exit status: 0 done (clamped --set values included), 1 the render or writing a file failed,\n"
   "2 bad input (nothing written).\n";
@@ -103,14 +107,25 @@ void AddHeldNotes(const std::string& text, std::vector<int>& notes)
     throw BadInput("--hold: expects note numbers separated by commas, got '" + text + "'");
 }
 
+// text without the blanks (spaces, tabs) at either end.
+std::string Trimmed(const std::string& text)
+{
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 ParameterSetting ParseSetting(const std::string& assignment)
 {
   const size_t equals = assignment.rfind('=');
   if (equals == std::string::npos)
     throw BadInput("--set: expects \"NAME=VALUE\", got '" + assignment + "'");
+  // No name begins or ends with a blank, and a shell's quotes keep the ones
+  // typed around "=": they are dropped, the blanks inside a name kept.
   ParameterSetting setting;
-  setting.mName = assignment.substr(0, equals);
-  setting.mText = assignment.substr(equals + 1);
+  setting.mName = Trimmed(assignment.substr(0, equals));
+  setting.mText = Trimmed(assignment.substr(equals + 1));
   const std::optional<double> number = ParseNumber(setting.mText);
   if (!number)
     throw BadInput("--set: value '" + setting.mText + "' of '" + setting.mName + "' is not a number");
@@ -181,8 +196,22 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
   std::map<std::string, std::string> setTexts;
   for (size_t i = 1; i < args.size(); ++i)
   {
-    const std::string& option = args[i];
-    auto value = [&]() -> const std::string& {
+    // "--tempo=100" as well as "--tempo 100".
+    std::string option = args[i];
+    std::optional<std::string> attached;
+    const size_t equals = option.find('=');
+    if (option.rfind("--", 0) == 0 && equals != std::string::npos)
+    {
+      attached = option.substr(equals + 1);
+      option.erase(equals);
+    }
+    bool attachedTaken = false;
+    auto value = [&]() -> std::string {
+      if (attached)
+      {
+        attachedTaken = true;
+        return *attached;
+      }
       if (i + 1 >= args.size())
         throw BadInput(option + ": missing value");
       return args[++i];
@@ -238,8 +267,12 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args)
                                                             std::to_string(kMaxRenderInstances)));
       options.mReportInstances = true;
     }
+    else if (option == "--plugin")
+      throw BadInput(std::string("--plugin goes before the command: ") + kPluginOptionPlace);
     else
       throw BadInput("unknown option '" + option + "' (ostrilon-host render --help lists them)");
+    if (attached && !attachedTaken)
+      throw BadInput(option + ": takes no value, got '" + args[i] + "'");
   }
 
   const auto checkPerInstancePath = [&options](const std::string& name, const std::string& path) {

@@ -65,6 +65,8 @@ private:
 };
 
 extern const char kRenderUsage[];
+// Where --plugin goes on the command line, for a message that finds it elsewhere.
+extern const char kPluginOptionPlace[];
 
 // The options after "render". Throws BadInput naming the first thing wrong:
 // an unknown or repeated option, a value that is no number or out of its range

@@ -101,6 +101,33 @@ std::optional<std::string> StateDocumentProblem(std::string_view text, const Par
   return std::nullopt;
 }
 
+std::vector<std::string> IgnoredStateElements(std::string_view text, const ParameterCatalog& catalog)
+{
+  std::vector<std::string> lines;
+  if (JsonNestingDepth(text) > kMaxJsonDepth)
+    return lines;
+  const Json document = Json::parse(text, nullptr, false);
+  if (document.is_discarded() || !document.is_object() || !document.contains("params") ||
+      !document["params"].is_array())
+    return lines;
+  const Json& params = document["params"];
+  for (size_t index = 0; index < params.size(); ++index)
+  {
+    const Json& element = params[index];
+    if (!element.is_object())
+      continue;
+    const std::string which = "element " + std::to_string(index) + " of \"params\" (counting from 0) is ignored: ";
+    const auto name = element.find("name");
+    if (name == element.end())
+      lines.push_back(which + "it has no \"name\"");
+    else if (!name->is_string())
+      lines.push_back(which + "its \"name\" is " + KindOf(*name) + ", not a string");
+    else if (!catalog.Find(name->get_ref<const std::string&>()))
+      lines.push_back(which + catalog.Unknown(name->get_ref<const std::string&>()));
+  }
+  return lines;
+}
+
 StateFile ReadStateFile(const std::string& utf8Path, const ParameterCatalog& catalog)
 {
   StateFile file;
@@ -169,6 +196,8 @@ StateFile ReadStateFile(const std::string& utf8Path, const ParameterCatalog& cat
     file.mProblem = *problem;
   if (!file.mProblem.empty())
     file.mDocument.clear();
+  else
+    file.mIgnored = IgnoredStateElements(file.mDocument, catalog);
   return file;
 }
 

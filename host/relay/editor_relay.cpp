@@ -81,12 +81,25 @@ RelayOptions ParseOptions(const std::vector<std::string>& args)
   std::vector<std::string> seen;
   for (size_t i = 1; i < args.size(); ++i)
   {
-    const std::string& name = args[i];
+    // "--tempo=100" as well as "--tempo 100".
+    std::string name = args[i];
+    std::optional<std::string> attached;
+    if (name.rfind("--", 0) == 0 && name.find('=') != std::string::npos)
+    {
+      attached = name.substr(name.find('=') + 1);
+      name.erase(name.find('='));
+    }
     for (const std::string& before : seen)
       if (before == name)
         throw RelayError(name + " is given twice");
     seen.push_back(name);
-    const auto value = [&]() -> const std::string& {
+    bool attachedTaken = false;
+    const auto value = [&]() -> std::string {
+      if (attached)
+      {
+        attachedTaken = true;
+        return *attached;
+      }
       if (i + 1 >= args.size())
         throw RelayError(name + " needs a value");
       return args[++i];
@@ -105,7 +118,7 @@ RelayOptions ParseOptions(const std::vector<std::string>& args)
       options.mTempo = NumberOption(name, value(), 3.57628, 1000);
     else if (name == "--loop")
     {
-      const std::string& text = value();
+      const std::string text = value();
       const size_t comma = text.find(',');
       if (comma == std::string::npos)
         throw RelayError("--loop takes START,END in quarter notes");
@@ -125,6 +138,8 @@ RelayOptions ParseOptions(const std::vector<std::string>& args)
       options.mMac = true;
     else
       throw RelayError("unknown option '" + name + "'");
+    if (attached && !attachedTaken)
+      throw RelayError(name + " takes no value, not '" + args[i] + "'");
   }
   return options;
 }

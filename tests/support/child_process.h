@@ -3,6 +3,7 @@
 #include <csignal>
 #include <functional>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ struct ChildEnd
 // bytes, and waits for it. The child's exit code is body's result. With
 // killedByTheLimit, a write past the limit kills the child (SIGXFSZ), as a
 // crash in the middle of the write would; otherwise the write just fails.
+inline ChildEnd WaitForChild(pid_t child);
+
 inline ChildEnd RunWithFileSizeLimit(rlim_t fileSizeLimit, bool killedByTheLimit, const std::function<int()>& body)
 {
   const pid_t child = fork();
@@ -35,6 +38,26 @@ inline ChildEnd RunWithFileSizeLimit(rlim_t fileSizeLimit, bool killedByTheLimit
       _exit(100);
     _exit(body());
   }
+  return WaitForChild(child);
+}
+
+// Runs body in a forked child for which a file's or a folder's permissions
+// hold, and waits for it: a child of root (as in a container) becomes the
+// user nobody (65534), whom no permission is granted beyond the others'.
+inline ChildEnd RunWithoutPrivileges(const std::function<int()>& body)
+{
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(100);
+    _exit(body());
+  }
+  return WaitForChild(child);
+}
+
+inline ChildEnd WaitForChild(pid_t child)
+{
   ChildEnd end;
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child)

@@ -1,10 +1,12 @@
 #include "host/command_line/render_command.h"
+#include "host/hosting/vst3_module.h"
 #include "tests/support/built_module.h"
 
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +162,23 @@ TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
      "bypasses, and --set and --state cannot set it\n"},
     {{"render", "--set", "Volume=1"}, "ostrilon-host: --set: unknown parameter 'Volume'; ostrilon-host params lists "
                                       "every name\n"},
+    // The plug-in is chosen before the command, not among its options.
+    {{"render", "--plugin", "other.vst3"},
+     "ostrilon-host: --plugin goes before the command: ostrilon-host --plugin BUNDLE.vst3 render [OPTION]...\n"},
+    {{"render", "--plugin=other.vst3"},
+     "ostrilon-host: --plugin goes before the command: ostrilon-host --plugin BUNDLE.vst3 render [OPTION]...\n"},
+    // A value after "=" is a value as any other; an option without one takes none.
+    {{"render", "--tempo=0"},
+     "ostrilon-host: --tempo: must be from 3.57628 to 1000 BPM (a MIDI file holds no slower tempo), got 0\n"},
+    {{"render", "--tempo="}, "ostrilon-host: --tempo: '' is not a number\n"},
+    {{"render", "--tempo=90", "--tempo", "100"}, "ostrilon-host: --tempo: given more than once\n"},
+    {{"render", "--events=yes"}, "ostrilon-host: --events: takes no value, got '--events=yes'\n"},
+    {{"render", "--loud=1"}, "ostrilon-host: unknown option '--loud' (ostrilon-host render --help lists them)\n"},
+    // Blanks around the name and the value are dropped: the name is what is wrong.
+    {{"render", "--set", " Stepz 0 = 8 "},
+     "ostrilon-host: --set: unknown parameter 'Stepz 0' (did you mean 'Steps 0'?); ostrilon-host params lists every "
+     "name\n"},
+    {{"render", "--set", " Steps 0 = eight "}, "ostrilon-host: --set: value 'eight' of 'Steps 0' is not a number\n"},
     {{"play"}, nullptr},
   };
   for (const Case& c : cases)
@@ -279,11 +298,26 @@ TEST(RenderCommand, AStateThatCannotBeUsedSaysWhyAndNothingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(saved)) << c.mText;
   }
 
-  // What the plug-in skips is no fault: names it does not have, whatever their value.
+  // What the plug-in skips is no fault: names it does not have, whatever
+  // their value. It restores the rest, and each element skipped is named.
   std::ofstream(state, std::ios::binary)
-    << "{\"params\":[{\"name\":\"Volume\",\"value\":\"loud\"},{\"value\":3},{\"name\":\"Steps 0\",\"value\":16}]}";
-  const Result skipped = RunCommand({"render", "--beats", "1", "--state", test::Utf8(state)});
+    << "{\"params\":[{\"name\":\"Volume\",\"value\":\"loud\"},{\"value\":3},{\"name\":\"Steps 0\",\"value\":8},"
+       "{\"name\":\"Beats 0\",\"value\":3},{\"name\":\"Bypass\",\"value\":1},{\"name\":7,\"value\":1},"
+       "{\"name\":\"Stepz 1\",\"value\":5}]}";
+  const Result skipped = RunCommand({"render", "--beats", "2", "--state", test::Utf8(state)});
   EXPECT_EQ(skipped.mStatus, 0) << skipped.mErr;
+  const std::string which = "ostrilon-host: --state: element ";
+  EXPECT_EQ(skipped.mErr,
+            which + "0 of \"params\" (counting from 0) is ignored: unknown parameter 'Volume'; ostrilon-host params "
+                    "lists every name\n" +
+              which + "1 of \"params\" (counting from 0) is ignored: it has no \"name\"\n" + which +
+              "4 of \"params\" (counting from 0) is ignored: 'Bypass' is the host's bypass switch, not a setting of "
+              "the plug-in: the render never bypasses, and --set and --state cannot set it\n" +
+              which + "5 of \"params\" (counting from 0) is ignored: its \"name\" is a number, not a string\n" + which +
+              "6 of \"params\" (counting from 0) is ignored: unknown parameter 'Stepz 1' (did you mean 'Steps 1'?); "
+              "ostrilon-host params lists every name\n"
+              "rendered 2 beats (48000 samples): 3 note-ons, 3 note-offs, 0 controller messages; no MIDI file written "
+              "(no --out)\n");
 
   // A file that cannot be read gives the system's reason, a large one the limit.
   const std::string missing = test::Utf8(folder / "no_such_state.json");
@@ -379,19 +413,64 @@ TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
 }
 
 #if !defined(_WIN32)
-TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndFails)
+std::vector<std::string> Entries(const std::filesystem::path& folder)
 {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "render_command_too_large.mid";
-  std::filesystem::remove(path);
-  // The files of the child may not grow beyond 100 bytes; 16 beats of notes need more.
-  const test::ChildEnd end = test::RunWithFileSizeLimit(100, false, [&path] {
-    const Result result = RunCommand({"render", "--out", test::Utf8(path)});
-    const bool named = result.mErr.find("ostrilon-host: --out: cannot write '" + test::Utf8(path) +
-                                        "': File too large\n") != std::string::npos;
-    return result.mStatus * 10 + (named ? 1 : 0);
-  });
-  ASSERT_TRUE(end.mExited);
-  EXPECT_EQ(end.mExitCode, 11) << "exit status 1 and the reason named";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(test::Utf8(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndKeepsWhatItHeld)
+{
+  const std::filesystem::path folder =
+    std::filesystem::temp_directory_path() / ("render_command_too_large-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"keep.mid", "take-1.json", "take-2.json"})
+    test::WriteBytes(test::Utf8(folder / name), "previous");
+  const std::string keep = test::Utf8(folder / "keep.mid");
+  // The files of the child may not grow beyond 1000 bytes: 64 beats of notes
+  // need more, and so does a state document; a MIDI file of one beat does not.
+  const auto run = [](const std::vector<std::string>& args, const std::string& expected) {
+    return test::RunWithFileSizeLimit(1000, false, [&] {
+      const Result result = RunCommand(args);
+      const bool said = result.mErr.find(expected) != std::string::npos;
+      if (!said)
+        std::fprintf(stderr, "%s", result.mErr.c_str());
+      return result.mStatus * 10 + (said ? 1 : 0);
+    });
+  };
+  const test::ChildEnd one = run({"render", "--beats", "64", "--out", keep}, "ostrilon-host: --out: cannot write '" + keep +
+                                                              "': File too large\n"
+                                                              "ostrilon-host: no file written; every file not "
+                                                              "written is as it was before\n");
+  ASSERT_TRUE(one.mExited);
+  EXPECT_EQ(one.mExitCode, 11) << "exit status 1 and the reason named";
+
+  // Several instances: the MIDI files are written, the state documents are
+  // not, and the message says which files now hold the render.
+  const std::string takes = test::Utf8(folder / "take-%d");
+  const std::string take1 = test::Utf8(folder / "take-1");
+  const std::string take2 = test::Utf8(folder / "take-2");
+  const test::ChildEnd several =
+    run({"render", "--beats", "1", "--instances", "2", "--out", takes + ".mid", "--save-state", takes + ".json"},
+        "ostrilon-host: --save-state: cannot write '" + take1 + ".json': File too large\n"
+        "ostrilon-host: --save-state: cannot write '" + take2 + ".json': File too large\n"
+        "ostrilon-host: written: '" + take1 + ".mid', '" + take2 + ".mid'; every file not written is as it was "
+        "before\n");
+  ASSERT_TRUE(several.mExited);
+  EXPECT_EQ(several.mExitCode, 11);
+
+  EXPECT_EQ(test::ReadBytes(keep), "previous");
+  EXPECT_EQ(test::ReadBytes(take1 + ".json"), "previous");
+  EXPECT_EQ(test::ReadBytes(take2 + ".json"), "previous");
+  EXPECT_EQ(test::ReadBytes(take2 + ".mid").substr(0, 4), "MThd");
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"keep.mid", "take-1.json", "take-1.mid", "take-2.json",
+                                                        "take-2.mid"}))
+    << "no temporary file is left";
+  std::filesystem::remove_all(folder);
 }
 #endif
 
@@ -498,6 +577,26 @@ TEST(RenderCommand, AValueThePluginChangesIsReportedWithWhatItBecameAndWhy)
       line = line.substr(std::string("ostrilon-host: ").size());
     EXPECT_EQ(report, c.mReport) << c.mSets.front();
   }
+}
+
+TEST(RenderCommand, AValueMayFollowItsOptionAfterAnEqualsSignAndBlanksAroundASettingAreDropped)
+{
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string spaced = test::Utf8(folder / "render_command_spaced.json");
+  const std::string joined = test::Utf8(folder / "render_command_joined.json");
+  const Result apart = RunCommand({"render", "--events", "--beats", "2", "--tempo", "90", "--set", "Steps 0=8", "--set",
+                                   "Beats 0=3", "--hold", "60", "--save-state", spaced});
+  const Result together = RunCommand({"render", "--events", "--beats=2", "--tempo=90", "--set= Steps 0 = 8 ", "--set",
+                                      "\tBeats 0= 3", "--hold=60", "--save-state=" + joined});
+  ASSERT_EQ(apart.mStatus, 0) << apart.mErr;
+  ASSERT_EQ(together.mStatus, 0) << together.mErr;
+  EXPECT_EQ(together.mOut, apart.mOut);
+  EXPECT_EQ(together.mErr, "rendered 2 beats (64000 samples): 3 note-ons, 3 note-offs, 0 controller messages; no MIDI "
+                           "file written (no --out)\n");
+  EXPECT_EQ(SavedValue(test::ReadBytes(joined), "Steps 0"), "8.0");
+  EXPECT_EQ(test::ReadBytes(joined), test::ReadBytes(spaced));
+  std::filesystem::remove(test::Native(spaced));
+  std::filesystem::remove(test::Native(joined));
 }
 
 TEST(RenderCommand, HeldNoteListsAddUp)
@@ -612,7 +711,58 @@ TEST(RenderCommand, HelpAndTheParameterListGoToStandardOutput)
     EXPECT_GT(lines[i].size(), 86u) << lines[i];
 
   EXPECT_EQ(RunCommand({"params", "--help"}).mStatus, 0);
-  EXPECT_EQ(RunCommand({"params", "extra"}).mStatus, 2);
+  const std::pair<std::string, std::string> mistakes[] = {
+    {"extra", "ostrilon-host: params takes no option or argument, got 'extra' (ostrilon-host params --help says what "
+              "it lists)\n"},
+    {"--plugin", "ostrilon-host: --plugin goes before the command: ostrilon-host --plugin BUNDLE.vst3 render "
+                 "[OPTION]...\n"},
+  };
+  for (const auto& [argument, message] : mistakes)
+  {
+    const Result result = RunCommand({"params", argument});
+    EXPECT_EQ(result.mStatus, 2) << argument;
+    EXPECT_EQ(result.mErr, message);
+    EXPECT_TRUE(result.mOut.empty()) << argument;
+  }
+}
+
+TEST(RenderCommand, ThePluginIsChosenBeforeTheCommandAndABundleThatWillNotLoadIsBadInput)
+{
+  const std::string built = Vst3Module::BuiltBundlePath();
+  struct Case
+  {
+    std::vector<std::string> mArgs;
+    int mStatus;
+    std::string mErr;
+  };
+  const Case cases[] = {
+    {{"--plugin", "nope.vst3", "render"}, 2, "ostrilon-host: --plugin: no VST 3 bundle at nope.vst3\n"},
+    {{"--plugin=nope.vst3", "params"}, 2, "ostrilon-host: --plugin: no VST 3 bundle at nope.vst3\n"},
+    {{"--plugin"}, 2, "ostrilon-host: --plugin: missing value\n"},
+    {{"--plugin=", "render"}, 2, "ostrilon-host: --plugin: missing bundle name\n"},
+    {{"--plugin", built, "--plugin", built, "render"}, 2, "ostrilon-host: --plugin: given more than once\n"},
+    {{"--plugin", built, "editor"}, 2,
+     "ostrilon-host: --plugin: the editor command shows the plug-in this program was built with\n"},
+    {{"--plugin=" + built, "render", "--beats", "1"}, 0,
+     "rendered 1 beat (24000 samples): 4 note-ons, 4 note-offs, 0 controller messages; no MIDI file written (no "
+     "--out)\n"},
+  };
+  int editorRuns = 0;
+  const EditorCommand editor = [&editorRuns](const std::vector<std::string>&) { return ++editorRuns, 0; };
+  for (const Case& c : cases)
+  {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunHostProgram(c.mArgs, built, out, err, false, editor), c.mStatus) << c.mArgs.front();
+    EXPECT_EQ(err.str(), c.mErr);
+  }
+  EXPECT_EQ(editorRuns, 0);
+  // The program's own plug-in missing is no mistake of the user's.
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunHostProgram({"render"}, "missing.vst3", out, err, false, editor), 1);
+  EXPECT_EQ(RunHostProgram({"editor", "--help"}, "missing.vst3", out, err, false, editor), 0);
+  EXPECT_EQ(editorRuns, 1);
 }
 
 TEST(RenderCommand, TheUsageListsEveryCommandAndAMistypedOneGetsTheClosest)

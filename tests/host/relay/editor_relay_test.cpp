@@ -292,13 +292,21 @@ TEST(EditorRelay, EndOfInputEndsCleanlyAndALastLineWithoutItsBreakCounts)
 TEST(EditorRelay, BadOptionsAreRefusedBeforeAnythingRuns)
 {
   for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
-         {"--scale", "9"}, {"--tempo"}, {"--loop", "4,2"}, {"--fly"}, {"--play", "--play"}})
+         {"--scale", "9"}, {"--tempo"}, {"--loop", "4,2"}, {"--fly"}, {"--play", "--play"}, {"--scale=9"},
+         {"--play=1"}, {"--tempo=90", "--tempo", "90"}})
   {
     const RelayRun run = RunRelay(R"({"seq":1,"cmd":"ping"})" "\n", options);
     EXPECT_EQ(run.mStatus, 2) << options[0];
     EXPECT_TRUE(run.mEvents.empty());
     EXPECT_NE(run.mErrors.find("ostrilon-host editor:"), std::string::npos);
   }
+}
+
+TEST(EditorRelay, AValueMayFollowItsOptionAfterAnEqualsSign)
+{
+  const RelayRun run = RunRelay(R"({"seq":1,"cmd":"ping"})" "\n", {"--tempo=90", "--loop=0,4", "--host=Ableton Live"});
+  EXPECT_EQ(run.mStatus, 0) << run.mErrors;
+  EXPECT_EQ(run.Done(1)["event"], "done");
 }
 
 TEST(EditorRelay, TheFirstOpenAtAWindowScaleOf1Point5AsksForTheScaledSize)
