@@ -73,7 +73,9 @@ private:
 // UI thread edits from the editor (corrections included) and the editor timer
 // ticks: every edit reaches the handler of the moment or none, and the handler
 // is released once the controller no longer holds it. ThreadSanitizer checks
-// the hand-over; the counts at the end come after both threads are joined.
+// the hand-over: the host's thread runs from before the first edit to after
+// the last, and the two threads meet only at its start and its end, so that
+// nothing but the handler's own lock orders the edits against the hand-overs.
 TEST(PluginConcurrency, TheHandlerIsReplacedWhileTheEditorEditsAndTheTimerTicks)
 {
   PluginSession session;
@@ -81,15 +83,19 @@ TEST(PluginConcurrency, TheHandlerIsReplacedWhileTheEditorEditsAndTheTimerTicks)
   IEditController& controller = session.Host().Controller();
   Owned<CountingHandler> handler(new CountingHandler);
 
-  std::atomic<bool> done{false};
+  std::atomic<bool> hostStarted{false};
+  std::atomic<bool> editsDone{false};
   std::thread host([&] {
-    for (int round = 0; round < 400; ++round)
+    hostStarted.store(true);
+    for (int round = 0; !editsDone.load(std::memory_order_relaxed); ++round)
       controller.setComponentHandler(round % 2 == 0 ? nullptr : handler.Get());
-    done.store(true);
   });
+  while (!hostStarted.load())
+    std::this_thread::yield();
   // An edit whose own value is kept, and one that corrects another parameter
   // (Custom stored follows Custom pattern), which the host is told of.
-  const auto edit = [&](int round) {
+  for (int round = 0; round < 200; ++round)
+  {
     const int steps = LaneParam(round % 4, kLaneSteps);
     plugin.BeginParameterEdit(steps);
     plugin.SetParameterFromEditor(steps, (round % 7) / 7.0);
@@ -97,13 +103,12 @@ TEST(PluginConcurrency, TheHandlerIsReplacedWhileTheEditorEditsAndTheTimerTicks)
     plugin.SetParameterFromEditor(kCustomPatternStart + round % 4, round % 2 == 0 ? 1.0 : 0.0);
     plugin.SetParameterFromEditor(kCustomStoredStart + round % 4, 0.0);
     session.Host().AdvanceUiTime(50);
-  };
-  int rounds = 0;
-  while (!done.load() || rounds < 100)
-    edit(rounds++);
+  }
+  editsDone.store(true);
   host.join();
 
-  // The last round gave the handler back: an edit now reaches it whole.
+  // Given back once more, the handler has every part of an edit.
+  ASSERT_EQ(controller.setComponentHandler(handler.Get()), kResultTrue);
   const int begins = handler->mBegins.load();
   const int performs = handler->mPerforms.load();
   const int ends = handler->mEnds.load();

@@ -250,11 +250,13 @@ TEST(Vst3StateFraming, AStreamOfTheLargestSizeIsRestoredAndALongerOneRefused)
 {
   for (const int size : {kMaxStateStreamBytes, kMaxStateStreamBytes + 1})
   {
-    ByteBuffer saved;
-    ASSERT_TRUE(WriteChunk(saved, std::string(static_cast<size_t>(kMaxStateStreamBytes - 8), 'x')) &&
-                saved.AppendInt32(1));
-    std::vector<uint8_t> bytes(saved.Data(), saved.Data() + saved.Size());
-    bytes.resize(static_cast<size_t>(size), 0);
+    // A chunk that fills the largest stream but its bypass word (1), then
+    // whatever bytes are too many.
+    std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
+    const int32_t text = kMaxStateStreamBytes - 8;
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(text >> (8 * i));
+    bytes[static_cast<size_t>(kMaxStateStreamBytes - 4)] = 1;
     Owned<MemoryStream> stream = MakeMemoryStream(std::move(bytes));
     bool bypassed = false;
     bool restored = false;
