@@ -122,16 +122,18 @@ void WebViewEditorDelegate::HandleEditorMessage(const std::string& message)
   }
   else if (*kind == "SMMFUI")
   {
+    // A data byte holds seven bits: anything else is no MIDI, and the
+    // message is refused rather than handed on to the processor.
     const std::optional<int> status = IntegerMember(object, "statusByte", INT_MIN, INT_MAX);
-    const std::optional<int> data1 = IntegerMember(object, "dataByte1", INT_MIN, INT_MAX);
-    const std::optional<int> data2 = IntegerMember(object, "dataByte2", INT_MIN, INT_MAX);
+    const std::optional<int> data1 = IntegerMember(object, "dataByte1", 0.0, 127.0);
+    const std::optional<int> data2 = IntegerMember(object, "dataByte2", 0.0, 127.0);
     if (!status || !data1 || !data2)
       return;
     MidiMessage midi;
     midi.mOffset = 0;
     midi.mStatus = static_cast<uint8_t>(*status & 0xFF);
-    midi.mData1 = static_cast<uint8_t>(*data1 & 0xFF);
-    midi.mData2 = static_cast<uint8_t>(*data2 & 0xFF);
+    midi.mData1 = static_cast<uint8_t>(*data1);
+    midi.mData2 = static_cast<uint8_t>(*data2);
     QueueMidiFromEditor(midi);
   }
   else if (*kind == "SKPFUI")

@@ -72,18 +72,24 @@ TEST_F(PageMessages, RequestsArriveDecodedWithThePaddingsZeroBytes)
   EXPECT_EQ(mEditor.mRequests[2].mBytes, std::string("abc\0\0\0", 6));
 }
 
-TEST_F(PageMessages, MidiFromThePageIsQueuedCutToEightBits)
+// The status is cut to eight bits; a data byte must be one, from 0 to 127.
+TEST_F(PageMessages, MidiFromThePageIsQueuedWithSevenBitDataBytes)
 {
   Send(R"({"msg":"SMMFUI","statusByte":144,"dataByte1":60,"dataByte2":100})");
-  Send(R"({"msg":"SMMFUI","statusByte":400,"dataByte1":-1,"dataByte2":127.9})");
+  Send(R"({"msg":"SMMFUI","statusByte":400,"dataByte1":0,"dataByte2":127.9})");
   ASSERT_EQ(mEditor.mMidi.size(), 2u);
   EXPECT_EQ(mEditor.mMidi[0].mStatus, 144);
   EXPECT_EQ(mEditor.mMidi[0].mData1, 60);
   EXPECT_EQ(mEditor.mMidi[0].mData2, 100);
   EXPECT_EQ(mEditor.mMidi[0].mOffset, 0);
   EXPECT_EQ(mEditor.mMidi[1].mStatus, 400 & 0xFF);
-  EXPECT_EQ(mEditor.mMidi[1].mData1, 0xFF);
+  EXPECT_EQ(mEditor.mMidi[1].mData1, 0);
   EXPECT_EQ(mEditor.mMidi[1].mData2, 127);
+  for (const char* bytes : {R"("dataByte1":128,"dataByte2":1)", R"("dataByte1":1,"dataByte2":128)",
+                            R"("dataByte1":255,"dataByte2":1)", R"("dataByte1":1,"dataByte2":-1)",
+                            R"("dataByte1":-0.5e1,"dataByte2":1)", R"("dataByte1":1,"dataByte2":384)"})
+    Send(std::string(R"({"msg":"SMMFUI","statusByte":144,)") + bytes + "}");
+  EXPECT_EQ(mEditor.mMidi.size(), 2u) << "no data byte beyond seven bits is handed on";
 }
 
 TEST_F(PageMessages, ReadinessSendsTheSnapshotAgainAndANewDocumentStartsAfresh)

@@ -95,6 +95,41 @@ TEST_F(AtomicFileWrite, ACrashInTheMiddleLeavesThePreviousFileAndNoJsonTemporary
   }
 }
 
+// A temporary file a crashed process left under the name this process would
+// pick next (the same process id, as after a restart): the write takes
+// another name, and writes nothing into the file that was left nor removes it.
+TEST_F(AtomicFileWrite, ATemporaryFileLeftUnderTheNextNameIsNeitherReusedNorRemoved)
+{
+  // The crashed child names its temporary file after its own id and the
+  // counter it shares with this process at the fork.
+  const test::ChildEnd end = test::RunWithFileSizeLimit(1000, true, [&] {
+    WriteFileAtomically(Target(), std::string(64 * 1024, 'n'));
+    return 0;
+  });
+  ASSERT_TRUE(end.mKilled);
+  const std::vector<std::string> entries = Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string& crashed = entries[0];
+  const size_t dash = crashed.rfind('-');
+  ASSERT_TRUE(crashed.starts_with(".target.json.") && crashed.ends_with(".tmp") && dash != std::string::npos)
+    << crashed;
+  const int counter = std::stoi(crashed.substr(dash + 1));
+  std::filesystem::remove(Folder() / crashed);
+
+  const std::string left = "left behind by a writer that crashed, longer than the new file";
+  std::vector<std::string> leftNames;
+  for (const int next : {counter, counter + 1})
+  {
+    leftNames.push_back(".target.json." + std::to_string(getpid()) + "-" + std::to_string(next) + ".tmp");
+    test::WriteBytes(test::Utf8(Folder() / leftNames.back()), left);
+  }
+  ASSERT_TRUE(WriteFileAtomically(Target(), "new"));
+  EXPECT_EQ(Content(Target()), "new");
+  for (const std::string& name : leftNames)
+    EXPECT_EQ(Content(test::Utf8(Folder() / name)), left) << name;
+  EXPECT_EQ(Entries().size(), 3u);
+}
+
 #endif
 
 TEST_F(AtomicFileWrite, CannotReplaceAFolderOrWriteIntoAMissingOne)

@@ -18,6 +18,14 @@ TEST(Utf8Path, ValidityFollowsWellFormedUtf8)
     {"\xF0\x9F\x8E\xB5", true},              // U+1F3B5
     {"\xF4\x8F\xBF\xBF", true},              // U+10FFFF
     {"\xED\x9F\xBF", true},                  // U+D7FF, just below the surrogates
+    {"\xC2\x80\xDF\xBF", true},              // U+0080 and U+07FF, the two-byte range's ends
+    {"\xE0\xA0\x80\xEF\xBF\xBF", true},      // U+0800 and U+FFFF, the three-byte range's ends
+    {"\xF0\x90\x80\x80", true},              // U+10000
+    {"\xE2\x98(", false},                    // a third byte that continues nothing
+    {"\xE2\x98\xC0", false},
+    {"\xF0\x9F\x8E(", false},                // a fourth byte that continues nothing
+    {"\xF0\x9F\x8E\xC0", false},
+    {"\xC2\xC0", false},                     // a second byte above the continuation range
     {"\xFF", false},
     {"\x80", false},                         // continuation without a lead
     {"\xC3", false},                         // truncated at the end

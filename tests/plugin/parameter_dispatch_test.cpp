@@ -251,6 +251,12 @@ TEST(ParameterDispatch, ModeChangeCancelsOnlyTheLearnOfItsLane)
   session.Set("Mode 3", 4);
   session.Host().ProcessBlock();
   EXPECT_EQ(plugin.mMidiLearn.load(), generation);
+
+  // The last lane, whose armed word (16) is the last one below a learned note's.
+  plugin.mMidiLearn.store(generation | 16); // armed for lane 15
+  session.Set("Mode 15", 2);
+  session.Host().ProcessBlock();
+  EXPECT_EQ(plugin.mMidiLearn.load(), generation);
 }
 
 // The saved state's plain value of a parameter.
@@ -321,6 +327,32 @@ TEST(ParameterDispatch, ACorrectionReachesTheHostInTheBlockAtTheOffsetOfItsCause
   session.Set("Beats 0", 3);
   session.Host().ProcessBlock();
   EXPECT_TRUE(session.Host().ParameterOutputs().empty());
+}
+
+// A host that offers no output changes (here a parameter flush: a block of no
+// samples) still reads every value kept from the controller, the corrected
+// parameter's as well as the changed one's.
+TEST(ParameterDispatch, AHostThatTakesNoOutputChangesReadsTheKeptValuesFromTheController)
+{
+  PluginSession session;
+  HeadlessHost& host = session.Host();
+  const auto pattern = static_cast<ParamID>(session.Param("Custom pattern 3"));
+  const auto stored = static_cast<ParamID>(session.Param("Custom stored 3"));
+  const auto steps = static_cast<ParamID>(session.Param("Steps 1"));
+  Owned<ParameterChanges> changes(new ParameterChanges);
+  changes->AddChange(pattern, 0, 1.0);
+  changes->AddChange(steps, 0, host.Controller().plainParamToNormalized(steps, 2.0));
+  ProcessData data{};
+  data.processMode = kRealtime;
+  data.symbolicSampleSize = kSample32;
+  data.inputParameterChanges = changes.Get();
+  ASSERT_EQ(host.Processor().process(data), kResultOk);
+
+  EXPECT_EQ(session.Value("Custom stored 3"), 1.0);
+  EXPECT_DOUBLE_EQ(host.ParameterNormalized(static_cast<int>(stored)), 1.0);
+  EXPECT_DOUBLE_EQ(host.ParameterNormalized(static_cast<int>(steps)),
+                   host.Controller().plainParamToNormalized(steps, 16.0));
+  EXPECT_TRUE(host.ParameterOutputs().empty()) << "the host saw no output changes";
 }
 
 // The same set of values in one block ends the same whatever order the host's

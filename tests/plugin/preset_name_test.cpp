@@ -57,7 +57,7 @@ TEST(PresetName, DeviceNamesAreRefusedWhereTheyNameDevices)
 {
   struct Case { const char* name; bool device; };
   const Case cases[] = {
-    {"CON", true}, {"con", true}, {"Prn", true}, {"AUX", true}, {"NUL", true},
+    {"CON", true}, {"con", true}, {"Prn", true}, {"AUX", true}, {"aux", true}, {"NUL", true},
     {"COM1", true}, {"com9", true}, {"LPT1", true}, {"lpt9", true},
     {"NUL.txt", true}, {"con.tar.gz", true}, {"AUX .x", true}, {"COM1 ", true}, {" prn", true},
     {"COM0", false}, {"COM10", false}, {"LPT", false}, {"CONSOLE", false}, {"xCON", false},

@@ -197,6 +197,21 @@ TEST_F(PresetStore, EveryFileWrittenLiesInsideThePresetsFolder)
     EXPECT_EQ(file.parent_path(), test::Native(mFolder)) << test::Utf8(file);
 }
 
+// A valid preset beside the Presets folder is out of every name's reach: one
+// that cleaning changes, and one too long to be a preset's name.
+TEST_F(PresetStore, EveryFileReadLiesInsideThePresetsFolder)
+{
+  ASSERT_TRUE(CreatePresetsFolder(mFolder));
+  const std::string tooLong(70, 'x');
+  for (const std::string& outside : {std::string("Outside"), tooLong})
+    test::WriteBytes(mHome.ProductFolder() + "/" + outside + ".json", *BuildPresetText(StateText(8, 5, 1), "Out"));
+  for (const std::string& requested : {std::string("../Outside"), std::string("..\\Outside"), "../" + tooLong})
+  {
+    std::string asked = requested;
+    EXPECT_FALSE(LoadPresetValues(mFolder, asked, mNames, DeviceNames::kAllowed).has_value()) << requested;
+  }
+}
+
 TEST_F(PresetStore, HostileFolderContentsFailTheLoadCleanly)
 {
   std::filesystem::create_directories(Entry("folder.json"));

@@ -41,22 +41,26 @@ Vst3StateRead Vst3SetState(IBStream& stream, const StateChunkEndFn& stateChunkEn
   if (stream.tell(&start) != kResultOk || start < 0)
     start = 0;
 
-  // kResultOk with no bytes, or kResultFalse, is the end of the stream; any
-  // other answer is an error, and a half-read state is never applied.
+  // kResultOk with no bytes, or kResultFalse, is the end of the stream (a
+  // stream may say so with its last bytes, which still count); any other
+  // answer is an error, and a half-read state is never applied.
   ByteBuffer chunk;
   uint8_t block[128];
   for (;;)
   {
     int32_t got = 0;
     const tresult result = stream.read(block, static_cast<int32_t>(sizeof(block)), &got);
-    if (result == kResultFalse && got <= 0)
+    const bool last = result == kResultFalse;
+    if (last && got <= 0)
       break;
-    if (result != kResultOk || got < 0 || got > static_cast<int32_t>(sizeof(block)))
+    if ((result != kResultOk && !last) || got < 0 || got > static_cast<int32_t>(sizeof(block)))
       return Vst3StateRead::kStreamFailed;
     if (got == 0)
       break;
     if (chunk.Size() > kMaxStateStreamBytes - got || !chunk.Append(block, got))
       return Vst3StateRead::kStreamFailed;
+    if (last)
+      break;
   }
 
   // The whole frame is checked before the plug-in sees the chunk, so that a

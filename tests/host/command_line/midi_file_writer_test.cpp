@@ -63,8 +63,10 @@ ReadBack Parse(const std::vector<uint8_t>& file)
       result.mEndOfTrack = type == 0x2F;
       continue;
     }
+    // Program change and channel pressure carry one data byte, the others two.
+    const uint32_t kind = status & 0xF0;
     const uint32_t data1 = byte();
-    const uint32_t data2 = byte();
+    const uint32_t data2 = kind == 0xC0 || kind == 0xD0 ? 0 : byte();
     result.mEvents.push_back({tick, status, data1, data2});
   }
   return result;
@@ -86,6 +88,24 @@ TEST(MidiFileWriter, WritesOneTrackWithTempoAndEveryMessageAtItsTick)
   EXPECT_EQ(file.mEvents[2], (std::array<uint32_t, 4>{240, 0xB3, 7, 64}));
   EXPECT_EQ(file.mEvents[3], (std::array<uint32_t, 4>{960 * 300, 0x90, 60, 1})) << "long deltas";
   EXPECT_TRUE(file.mEndOfTrack);
+}
+
+// Every channel message kind with its own number of data bytes, each byte cut
+// to seven bits; bytes that are no channel status are left out.
+TEST(MidiFileWriter, EachMessageKindTakesItsOwnNumberOfDataBytes)
+{
+  const std::vector<TimedMidi> messages{{0, 0x81, 60, 64},  {0, 0x92, 61, 100}, {0, 0xA3, 62, 30},
+                                        {0, 0xB4, 7, 127},  {0, 0xC5, 9, 99},   {0, 0xD6, 40, 77},
+                                        {0, 0xE7, 0, 64},   {0, 0x40, 1, 2},    {0, 0xF0, 3, 4},
+                                        {0, 0xFE, 5, 6},    {0, 0x9F, 200, 255}};
+  const std::vector<uint8_t> file = BuildMidiFile(messages, 120.0, 48000.0);
+  const std::vector<uint8_t> expected{
+    0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, // tempo
+    0x00, 0x81, 60,   64,   0x00, 0x92, 61, 100, 0x00, 0xA3, 62, 30, 0x00, 0xB4, 7, 127,
+    0x00, 0xC5, 9,    0x00, 0xD6, 40,   0x00, 0xE7, 0, 64, 0x00, 0x9F, 200 & 0x7F, 255 & 0x7F,
+    0x00, 0xFF, 0x2F, 0x00}; // end of track
+  ASSERT_EQ(file.size(), 22 + expected.size());
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 22, file.end()), expected);
 }
 
 } // namespace

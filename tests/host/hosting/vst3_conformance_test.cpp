@@ -215,6 +215,8 @@ TEST(Vst3Conformance, BusArrangementsAndActivation)
   SpeakerArrangement none[1] = {};
   EXPECT_EQ(plugin.mProcessor->setBusArrangements(none, 0, none, 0), kResultFalse) << "the output bus stays";
   EXPECT_EQ(plugin.mProcessor->setBusArrangements(&stereo, 1, &stereo, 1), kResultFalse);
+  EXPECT_EQ(plugin.mProcessor->setBusArrangements(&mono, 1, &mono, 1), kResultFalse)
+    << "an audio input offered beside the declared output: the instrument has none";
   EXPECT_EQ(plugin.mProcessor->setBusArrangements(nullptr, 0, nullptr, 1), kInvalidArgument);
   EXPECT_EQ(plugin.mProcessor->setBusArrangements(nullptr, -1, &mono, 1), kInvalidArgument);
 

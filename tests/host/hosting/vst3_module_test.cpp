@@ -60,6 +60,20 @@ private:
   void* mHandle = nullptr;
 };
 
+// The library is named after the bundle without its ".vst3"; a bundle named
+// ".vst3" alone (a hidden folder) has no name to drop it from.
+TEST(Vst3Module, TheLibraryIsNamedAfterTheBundle)
+{
+  // Contents/<machine>-linux/, as hosts on Linux look for it.
+  const std::string plain = Vst3Module::LibraryPathOf("x");
+  ASSERT_TRUE(plain.rfind("x/Contents/", 0) == 0 && plain.size() > 15 &&
+              plain.compare(plain.size() - 11, 11, "-linux/x.so") == 0) << plain;
+  const std::string machineFolder = plain.substr(2, plain.size() - 6);
+  EXPECT_EQ(Vst3Module::LibraryPathOf("/plug-ins/Fake.vst3/"), "/plug-ins/Fake.vst3/" + machineFolder + "Fake.so");
+  EXPECT_EQ(Vst3Module::LibraryPathOf("a.vst3"), "a.vst3/" + machineFolder + "a.so");
+  EXPECT_EQ(Vst3Module::LibraryPathOf("/p/.vst3"), "/p/.vst3/" + machineFolder + ".vst3.so");
+}
+
 TEST(Vst3Module, AModuleWhoseEntryFailsIsNeverUsed)
 {
   FakeBundle bundle;

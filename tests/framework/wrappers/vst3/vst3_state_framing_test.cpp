@@ -196,6 +196,79 @@ TEST(Vst3StateFraming, AStreamThatFailsHalfWayRestoresNothing)
   }
 }
 
+// A host stream that says it has reached its end with its last bytes
+// (kResultFalse and a count above zero), five bytes at a time.
+class EndSayingStream final : public HostObject<IBStream>
+{
+public:
+  explicit EndSayingStream(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
+
+  tresult OSTRILON_VST3_CALL read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override
+  {
+    const int32_t count = std::min<int32_t>({numBytes, 5, static_cast<int32_t>(mBytes.size() - mCursor)});
+    std::memcpy(buffer, mBytes.data() + mCursor, static_cast<size_t>(count));
+    mCursor += static_cast<size_t>(count);
+    *numBytesRead = count;
+    return mCursor == mBytes.size() ? kResultFalse : kResultOk;
+  }
+  tresult OSTRILON_VST3_CALL write(void*, int32_t, int32_t*) override { return kNotImplemented; }
+  tresult OSTRILON_VST3_CALL seek(int64_t pos, int32_t mode, int64_t*) override
+  {
+    if (mode != kIBSeekSet || pos < 0 || static_cast<size_t>(pos) > mBytes.size())
+      return kInvalidArgument;
+    mCursor = static_cast<size_t>(pos);
+    return kResultOk;
+  }
+  tresult OSTRILON_VST3_CALL tell(int64_t* pos) override
+  {
+    *pos = static_cast<int64_t>(mCursor);
+    return kResultOk;
+  }
+
+private:
+  std::vector<uint8_t> mBytes;
+  size_t mCursor = 0;
+};
+
+TEST(Vst3StateFraming, TheLastBytesOfAStreamThatSaysItEndsWithThemAreRestored)
+{
+  ByteBuffer saved;
+  ASSERT_TRUE(WriteChunk(saved, "abcdefgh") && saved.AppendInt32(1)); // 16 bytes: the last read brings one
+  Owned<EndSayingStream> stream(new EndSayingStream(std::vector<uint8_t>(saved.Data(), saved.Data() + saved.Size())));
+  std::string restored;
+  bool bypassed = false;
+  EXPECT_EQ(Vst3SetState(*stream, ChunkEnd, [&](const ByteBuffer& chunk, int pos) {
+    restored.assign(reinterpret_cast<const char*>(chunk.Data()) + 4, 8);
+    return ChunkEnd(chunk, pos);
+  }, bypassed), Vst3StateRead::kComplete);
+  EXPECT_EQ(restored, "abcdefgh");
+  EXPECT_TRUE(bypassed);
+}
+
+// The largest stream a restore takes is taken whole; one byte more is refused.
+TEST(Vst3StateFraming, AStreamOfTheLargestSizeIsRestoredAndALongerOneRefused)
+{
+  for (const int size : {kMaxStateStreamBytes, kMaxStateStreamBytes + 1})
+  {
+    // A chunk that fills the largest stream but its bypass word (1), then
+    // whatever bytes are too many.
+    std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
+    const int32_t text = kMaxStateStreamBytes - 8;
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(text >> (8 * i));
+    bytes[static_cast<size_t>(kMaxStateStreamBytes - 4)] = 1;
+    Owned<MemoryStream> stream = MakeMemoryStream(std::move(bytes));
+    bool bypassed = false;
+    bool restored = false;
+    EXPECT_EQ(Vst3SetState(*stream, ChunkEnd, [&](const ByteBuffer& chunk, int pos) {
+      restored = true;
+      return ChunkEnd(chunk, pos);
+    }, bypassed), size == kMaxStateStreamBytes ? Vst3StateRead::kComplete : Vst3StateRead::kStreamFailed) << size;
+    EXPECT_EQ(restored, size == kMaxStateStreamBytes) << size;
+    EXPECT_EQ(bypassed, size == kMaxStateStreamBytes) << size;
+  }
+}
+
 TEST(Vst3StateFraming, ASaveIsWholeOrReportedAsFailed)
 {
   for (const int32_t limit : {0, 3, 9})
