@@ -42,7 +42,7 @@ function processes() {
 
 for (let run = 1; run <= runs; run++) {
   const editor = window
-    ? await startEditor({ realTime: true, play: true, headless: false, appWindow: true, dataHome: 'user' })
+    ? await startEditor({ headless: false, appWindow: true, dataHome: 'user' })
     : await startEditor({ browser: 'headless-shell' });
   await editor.open();
   if (window) {
