@@ -43,8 +43,8 @@ function expect(condition, what) {
   else failures.push(what);
 }
 
-// The browser's profile, configuration, caches and temporary folders are a
-// folder of its own, removed once the browser has ended (browser_folder.mjs).
+// The browser's profile, configuration and caches are a folder of its own,
+// removed once the browser has ended (browser_folder.mjs).
 const started = await startBrowser({
   program: browserPath,
   persistent: true,

@@ -22,9 +22,9 @@ export function documentUrl() {
 }
 
 // The browser's engine without windows of its own, as a web view embeds it;
-// each page gets a context of its own. Its configuration, caches and
-// temporary folders are a folder of its own, and close() returns once every
-// process of the browser has ended and that folder is gone.
+// each page gets a context of its own. Its configuration and caches are a
+// folder of its own, and close() returns once every process of the browser
+// has ended and that folder is gone.
 export async function launchBrowser() {
   const started = await startBrowser({
     program: headlessShellPath(),

@@ -1,9 +1,12 @@
 // Chromium (or its headless shell) with a folder of its own. The browser
-// keeps its profile where it is told, but takes its configuration, caches,
-// crash reports, GTK's settings cache and its temporary folders from the
-// environment, that is from the user's home and temporary folder, whatever
-// profile it has: all of them go into one folder, ostrilon-chromium-XXXXXX in
-// the temporary folder, which close() removes once the browser has ended.
+// keeps its profile where it is told, but takes the folders of its
+// configuration, caches and crash reports (and GTK those of its settings
+// cache and recent files) from the environment, that is from the user's
+// home, whatever profile it has: the profile and all of those go into one
+// folder, ostrilon-chromium-XXXXXX in the temporary folder, which close()
+// removes once the browser has ended. What the browser itself puts in the
+// temporary folder it removes when it shuts down (close() lets it), except
+// the socket folder a killed one leaves, which close() removes as well.
 //
 //   const started = await startBrowser({ program, persistent: true, ...options });
 //   started.context     the persistent context (persistent: true), or

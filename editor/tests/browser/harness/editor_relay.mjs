@@ -167,9 +167,9 @@ class EditorSession {
         `--window-size=${EDITOR_WIDTH},${EDITOR_HEIGHT}`, `--force-device-scale-factor=${options.scale}`);
       ignoreDefaultArgs.push('--enable-automation', 'about:blank');
     }
-    // The profile, and the configuration, cache and temporary folders the
-    // browser would take from the user's, are a folder of this session's,
-    // removed by stop() once every process of the browser has ended.
+    // The profile, and the configuration and cache folders the browser would
+    // take from the user's home, are a folder of this session's, removed by
+    // stop() once every process of the browser has ended.
     this.browser = await startBrowser({
       program: browserProgram,
       persistent: true,
