@@ -184,15 +184,15 @@ test('an interrupt from the terminal ends the editor window as closing it does',
   await withWindow([], () => {}, { interrupt: true });
 });
 
-// open_close_runs.mjs opens and closes the editor 20 times in one program and
+// open_close_runs.mjs opens and closes the editor (20 times) in one program and
 // reports after each session what it left behind; the session's stop() must
 // have waited for every process of the browser and removed its folder.
-async function openAndClose(kind) {
+async function openAndClose(kind, times = 20) {
   const folders = scratchFolders();
   const xvfb = kind === 'window' ? await startXvfb(folders.fbdir) : null;
   try {
     const runs = spawn(process.execPath, [join(repositoryRoot, 'editor/tests/browser/open_close_runs.mjs'),
-      '--scratch', folders.scratch, '--runs', '20', kind], {
+      '--scratch', folders.scratch, '--runs', String(times), kind], {
       env: { ...folders.env, DISPLAY: xvfb ? xvfb.display : '' },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
@@ -203,7 +203,7 @@ async function openAndClose(kind) {
     const [code] = await once(runs, 'close');
     assert.equal(code, 0, errors);
     assert.equal(errors, '');
-    assert.deepEqual(output.trim().split('\n').map((line) => JSON.parse(line)), Array(20).fill(nothing));
+    assert.deepEqual(output.trim().split('\n').map((line) => JSON.parse(line)), Array(times).fill(nothing));
     assert.deepEqual(leftBehind(folders), nothing);
   } finally {
     xvfb?.xvfb.kill();
@@ -217,4 +217,8 @@ test('the editor window opens and closes 20 times in a row and leaves nothing be
 
 test('the editor in the headless shell opens and closes 20 times in a row and leaves nothing behind', async () => {
   await openAndClose('headless-shell');
+});
+
+test('the browser of the recording-page tests, launched with a profile of Playwright\'s, leaves nothing behind', async () => {
+  await openAndClose('recording-page', 3);
 });

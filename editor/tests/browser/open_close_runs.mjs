@@ -6,15 +6,18 @@
 // and every process the browser started do). editor_window.test.mjs runs it
 // with an empty home and temporary folder.
 //
-//   node open_close_runs.mjs --scratch FOLDER --runs N window|headless-shell
+//   node open_close_runs.mjs --scratch FOLDER --runs N window|headless-shell|recording-page
 //
 // window: the application window scripts/editor.sh shows (a display is
 // needed), closed as a person closes it: the browser ends, and the session
 // stops once the browser's pipe has closed. headless-shell: the browser
 // suite's sessions, whose editor the host closes before the session stops.
+// recording-page: the built document in the browser the recording-page tests
+// launch (with Playwright's own profile), closed as they close it.
 import { readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { startEditor } from './harness/editor_relay.mjs';
+import { launchBrowser, openRecordingPage } from '../support/recording_page.mjs';
 
 const [, , , scratch, , runsText, kind] = process.argv;
 const runs = Number(runsText);
@@ -41,6 +44,21 @@ function processes() {
 }
 
 for (let run = 1; run <= runs; run++) {
+  if (kind === 'recording-page') {
+    const browser = await launchBrowser();
+    await openRecordingPage(browser);
+    await browser.close();
+  } else {
+    await openAndClose();
+  }
+  console.log(JSON.stringify({
+    home: readdirSync(process.env.HOME, { recursive: true }),
+    temporary: readdirSync(tmpdir(), { recursive: true }),
+    running: processes().filter((p) => p.carries).map((p) => p.command.slice(0, 2).join(' ')),
+  }));
+}
+
+async function openAndClose() {
   const editor = window
     ? await startEditor({ headless: false, appWindow: true, dataHome: 'user' })
     : await startEditor({ browser: 'headless-shell' });
@@ -56,9 +74,4 @@ for (let run = 1; run <= runs; run++) {
     await editor.close();
   }
   await editor.stop();
-  console.log(JSON.stringify({
-    home: readdirSync(process.env.HOME, { recursive: true }),
-    temporary: readdirSync(tmpdir(), { recursive: true }),
-    running: processes().filter((p) => p.carries).map((p) => p.command.slice(0, 2).join(' ')),
-  }));
 }

@@ -61,6 +61,9 @@ export async function startBrowser({ program, persistent = false, signals = true
     await started.close();
     throw error;
   }
+  // Playwright's own close, kept before a caller puts close() in its place.
+  const launched = started.context ?? started.browser;
+  started.quit = launched.close.bind(launched);
   started.findProcesses();
   return started;
 }
@@ -73,6 +76,7 @@ class StartedBrowser {
     this.groups = new Set();
     this.ownProfile = null;
     this.closing = null;
+    this.quit = async () => {};
   }
 
   // The browser this program launched: a child of this process with the
@@ -101,7 +105,7 @@ class StartedBrowser {
   }
 
   async end() {
-    await (this.context ?? this.browser)?.close().catch(() => {});
+    await this.quit().catch(() => {});
     const asked = Date.now();
     for (let pause = 5; ; pause = Math.min(pause * 2, 50)) {
       const left = this.processes();
