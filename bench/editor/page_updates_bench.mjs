@@ -34,8 +34,7 @@
 // browser suite finds them (the plain build's ostrilon-host, or
 // OSTRILON_HOST; OSTRILON_HEADLESS_SHELL; OSTRILON_CHROMIUM).
 import os from 'node:os';
-// The editor's own copy of the browser driver (the harness uses it too).
-import { chromium } from '../../editor/node_modules/playwright-core/index.mjs';
+import { startBrowser } from '../../editor/tests/browser/harness/browser_folder.mjs';
 import { startEditor } from '../../editor/tests/browser/harness/editor_relay.mjs';
 import { benchmarkBrowser, chromiumPath, headlessShellPath } from '../../editor/tests/browser/harness/paths.mjs';
 
@@ -120,8 +119,9 @@ async function medianRound(run) {
 // when the box changes colour at every update, and when an update changes
 // nothing.
 async function bareFrames(count) {
-  const bare = await chromium.launch({ executablePath: browser === 'chromium' ? chromiumPath() : headlessShellPath(),
+  const started = await startBrowser({ program: browser === 'chromium' ? chromiumPath() : headlessShellPath(),
     headless: true, args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--headless'] });
+  const bare = started.browser;
   try {
     const page = await bare.newPage({ viewport: { width: 800, height: 656 } });
     await page.setContent('<style>#box { width: 20px; height: 20px; } #box.on { background: #fc4; }</style><div id="box"></div>');
@@ -136,7 +136,8 @@ async function bareFrames(count) {
     changed.trace = await traceRound(page, cdp, changing, 50);
     return { changed, still };
   } finally {
-    await bare.close();
+    const problem = await started.close();
+    if (problem) console.error(problem);
   }
 }
 

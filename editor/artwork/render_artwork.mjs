@@ -3,10 +3,10 @@
 // three times their shown size, with the document's own fonts. The PNG files
 // are kept in the repository; run this after changing a drawing:
 //   node editor/artwork/render_artwork.mjs
-import { chromium } from 'playwright-core';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { startBrowser } from '../tests/browser/harness/browser_folder.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const modules = join(here, '..', 'node_modules');
@@ -21,11 +21,14 @@ const fonts =
   font('Exo 2', '@fontsource-variable/exo-2/files/exo-2-latin-wght-normal.woff2', '100 900') +
   font('JetBrains Mono', '@fontsource-variable/jetbrains-mono/files/jetbrains-mono-latin-wght-normal.woff2', '100 800');
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
+// The browser's profile, caches and configuration go into a folder of its own
+// (browser_folder.mjs), removed once it has ended.
+const started = await startBrowser({
+  program: '/usr/bin/chromium',
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'],
 });
+const { browser } = started;
 try {
   const page = await browser.newPage({ deviceScaleFactor: scale });
   mkdirSync(out, { recursive: true });
@@ -41,5 +44,6 @@ try {
     }
   }
 } finally {
-  await browser.close();
+  const problem = await started.close();
+  if (problem) console.error(problem);
 }

@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -74,25 +77,56 @@ std::string Attribute(const std::string& dom, const std::string& name)
   return value;
 }
 
+// A path quoted for the shell.
+std::string Quoted(const std::string& text)
+{
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 TEST(EditorDocumentInWebKitsScripts, PingsCarryOneIdentityAndTheViewportScriptClashesWithNothing)
 {
-  const std::filesystem::path page =
-    std::filesystem::temp_directory_path() / ("ostrilon-mac-page-" + std::to_string(::getpid()) + ".html");
+  // The page, the browser's profile, and the home, configuration and cache
+  // folders the browser would otherwise take from the user's are one folder
+  // of this test's.
+  std::string pattern = (std::filesystem::temp_directory_path() / "ostrilon-mac-page-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path scratch = pattern;
+  const std::filesystem::path page = scratch / "page.html";
+  const std::filesystem::path home = scratch / "home";
+  std::filesystem::create_directory(home);
   std::ofstream(page) << InjectedPage();
-  // Virtual time: the first ping and three repetitions 500 ms apart.
-  const std::string command = "chromium --headless --no-sandbox --disable-gpu --virtual-time-budget=1700 --dump-dom "
-                              "'file://" + page.string() + "' 2>/dev/null";
+  // The browser's engine without windows of its own, in virtual time: the
+  // first ping and three repetitions 500 ms apart.
+  const std::string command = "HOME=" + Quoted(home.string()) + " XDG_CONFIG_HOME=" +
+                              Quoted((scratch / "config").string()) + " XDG_CACHE_HOME=" +
+                              Quoted((scratch / "cache").string()) +
+                              " chromium-headless-shell --headless --no-sandbox --disable-gpu --user-data-dir=" +
+                              Quoted((scratch / "profile").string()) + " --virtual-time-budget=1700 --dump-dom " +
+                              Quoted("file://" + page.string()) + " 2>/dev/null";
   std::string dom;
   if (FILE* pipe = popen(command.c_str(), "r"))
   {
+    // The browser's processes share its output: the end of it comes when the
+    // last of them has ended.
     char buffer[65536];
     size_t read = 0;
     while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
       dom.append(buffer, read);
-    EXPECT_EQ(pclose(pipe), 0) << "chromium must be installed (scripts/setup.sh)";
+    EXPECT_EQ(pclose(pipe), 0) << "chromium-headless-shell must be installed (scripts/setup.sh)";
   }
-  std::filesystem::remove(page);
-  ASSERT_FALSE(dom.empty()) << "chromium did not run";
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << "the browser wrote into the home folder it was given";
+  // A file system may report a folder busy for a moment after its last user.
+  std::error_code removal;
+  for (int attempt = 0; attempt < 100 && std::filesystem::exists(scratch); ++attempt)
+  {
+    if (std::filesystem::remove_all(scratch, removal) == static_cast<std::uintmax_t>(-1))
+      ::usleep(50000);
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch)) << removal.message();
+  ASSERT_FALSE(dom.empty()) << "the browser did not run";
 
   EXPECT_EQ(Attribute(dom, "data-mac-globals"), "false,false")
     << "the document defines no global named meta or head";

@@ -8,12 +8,11 @@
 // - screenshots of each case (and of the About dialog) for a person to look at.
 //
 //   node document_check.mjs --document FILE.html --out DIR [--browser PROGRAM]
-import { chromium } from 'playwright-core';
-import { mkdirSync, mkdtempSync, rmSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { fillLikeTheApplication } from './application_fixture.mjs';
+import { startBrowser } from './harness/browser_folder.mjs';
 import { headlessShellPath } from './harness/paths.mjs';
 
 const args = {};
@@ -44,14 +43,17 @@ function expect(condition, what) {
   else failures.push(what);
 }
 
-const profile = mkdtempSync(join(tmpdir(), 'ostrilon-chromium-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: browserPath,
+// The browser's profile, configuration and caches are a folder of its own,
+// removed once the browser has ended (browser_folder.mjs).
+const started = await startBrowser({
+  program: browserPath,
+  persistent: true,
   headless: true,
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   viewport: { width: 800, height: 656 },
 });
+const context = started.context;
 // No time limit on the browser's waits: a busy machine may take any time.
 context.setDefaultTimeout(0);
 
@@ -205,8 +207,8 @@ try {
   expect(errors.length === 0, `page errors: ${errors.join(' | ')}`);
   await page.close();
 } finally {
-  await context.close();
-  rmSync(profile, { recursive: true, force: true });
+  const problem = await started.close();
+  expect(!problem, problem);
 }
 
 const outside = requests.filter((url) => url !== documentUrl && !url.startsWith('data:'));

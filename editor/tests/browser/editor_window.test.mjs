@@ -5,6 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -52,27 +53,63 @@ function alive(pid) {
   }
 }
 
-// Runs the window script on a display of its own, with a home folder and a
-// data folder of its own; check(window, output, screen) looks at the open
-// window; afterwards the browser is ended as closing its window ends it.
-async function withWindow(args, check) {
+// The processes that carry folder in their environment: the launcher, its
+// relay, the browser and every process the browser started do.
+function processesCarrying(folder) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      if (stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) continue; // ended
+      if (readFileSync(`/proc/${entry}/environ`, 'utf8').includes(`=${folder}/`)) {
+        found.push(readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').slice(0, 2).join(' '));
+      }
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return found;
+}
+
+// A scratch folder with a display's screen folder, and an empty home,
+// temporary and data folder for the programs a test starts.
+function scratchFolders() {
   const scratch = mkdtempSync(join(tmpdir(), 'ostrilon-editor-window-'));
-  const fbdir = join(scratch, 'screen');
-  mkdirSync(fbdir);
-  const home = join(scratch, 'home');
-  mkdirSync(home);
-  const { xvfb, display } = await startXvfb(fbdir);
+  const folders = { scratch, fbdir: join(scratch, 'screen'), home: join(scratch, 'home'), temporary: join(scratch, 'tmp') };
+  for (const folder of [folders.fbdir, folders.home, folders.temporary]) mkdirSync(folder);
+  folders.env = { ...process.env, OSTRILON_HOST: hostPath(), XDG_DATA_HOME: join(scratch, 'data'), HOME: folders.home,
+    TMPDIR: folders.temporary, XDG_CONFIG_HOME: '', XDG_CACHE_HOME: '', WAYLAND_DISPLAY: '' };
+  return folders;
+}
+
+// What the programs left behind: anything in the home folder or the
+// temporary folder, or a process of theirs still running.
+function leftBehind({ scratch, home, temporary }) {
+  return { home: readdirSync(home, { recursive: true }), temporary: readdirSync(temporary, { recursive: true }),
+    running: processesCarrying(scratch) };
+}
+const nothing = { home: [], temporary: [], running: [] };
+
+// Runs the window script on a display of its own, with a home, temporary and
+// data folder of its own; check(output, screen) looks at the open window;
+// afterwards the browser is ended as closing its window ends it (or, with
+// interrupt, the launcher and its relay are interrupted as from a terminal).
+// Either way the launcher ends with status 0, says nothing more, and leaves
+// nothing behind.
+async function withWindow(args, check, { interrupt = false } = {}) {
+  const folders = scratchFolders();
+  const { xvfb, display } = await startXvfb(folders.fbdir);
   let window = null;
   try {
     window = spawn(process.execPath, [join(repositoryRoot, 'editor/tests/browser/harness/editor_window.mjs'), ...args], {
-      env: { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: '', OSTRILON_HOST: hostPath(),
-        XDG_DATA_HOME: join(scratch, 'data'), HOME: home, XDG_CONFIG_HOME: '', XDG_CACHE_HOME: '' },
+      env: { ...folders.env, DISPLAY: display },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let output = '';
     window.stdout.on('data', (chunk) => { output += chunk; });
     window.stderr.on('data', (chunk) => { output += chunk; });
-    const exited = new Promise((resolve) => window.on('exit', (code) => resolve(code)));
+    const exited = new Promise((resolve) => window.on('close', (code) => resolve(code)));
     const opened = await Promise.race([
       new Promise((resolve) => {
         const poll = setInterval(() => {
@@ -85,7 +122,7 @@ async function withWindow(args, check) {
       exited.then(() => false),
     ]);
     assert.ok(opened, output);
-    await check(output, readXvfbScreen(join(fbdir, 'Xvfb_screen0')));
+    await check(output, readXvfbScreen(join(folders.fbdir, 'Xvfb_screen0')));
 
     // The browser ending (as it does when its only window is closed) ends the
     // launcher and the relay.
@@ -93,18 +130,24 @@ async function withWindow(args, check) {
     const browser = children.find((child) => child.command.some((arg) => arg.startsWith('--user-data-dir=')));
     const relay = children.find((child) => child.command.includes('editor') && child.command[0].endsWith('ostrilon-host'));
     assert.ok(browser && relay, JSON.stringify(children.map((child) => child.command[0])));
-    process.kill(browser.pid, 'SIGTERM');
+    if (interrupt) {
+      window.kill('SIGINT');
+      process.kill(relay.pid, 'SIGINT');
+    } else {
+      process.kill(browser.pid, 'SIGTERM');
+    }
     assert.equal(await exited, 0, output);
     window = null;
     assert.ok(!alive(relay.pid), 'the relay ended with the window');
+    assert.match(output, /^Vaskor Ostrilon is open \([^\n]*\n$/, 'one line, no stack trace, no word of anything left');
     // The browser's profile, crash reports and caches were its own and are
-    // gone: nothing is left in the user's home (the plug-in's own data folder
-    // is elsewhere here).
-    assert.deepEqual(readdirSync(home, { recursive: true }), [], 'the home folder is as it was');
+    // gone, and so are its processes: nothing is left in the user's home or
+    // the temporary folder (the plug-in's own data folder is elsewhere here).
+    assert.deepEqual(leftBehind(folders), nothing);
   } finally {
     if (window) window.kill('SIGKILL');
     xvfb.kill();
-    rmSync(scratch, { recursive: true, force: true });
+    rmSync(folders.scratch, { recursive: true, force: true });
   }
 }
 
@@ -135,4 +178,47 @@ test('--scale draws the whole editor that many times larger', async () => {
     assert.ok(bounds, 'a window is on the screen');
     assert.deepEqual([bounds.width, bounds.height], [1200, 984], JSON.stringify(bounds));
   });
+});
+
+test('an interrupt from the terminal ends the editor window as closing it does', async () => {
+  await withWindow([], () => {}, { interrupt: true });
+});
+
+// open_close_runs.mjs opens and closes the editor (20 times) in one program and
+// reports after each session what it left behind; the session's stop() must
+// have waited for every process of the browser and removed its folder.
+async function openAndClose(kind, times = 20) {
+  const folders = scratchFolders();
+  const xvfb = kind === 'window' ? await startXvfb(folders.fbdir) : null;
+  try {
+    const runs = spawn(process.execPath, [join(repositoryRoot, 'editor/tests/browser/open_close_runs.mjs'),
+      '--scratch', folders.scratch, '--runs', String(times), kind], {
+      env: { ...folders.env, DISPLAY: xvfb ? xvfb.display : '' },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    let errors = '';
+    runs.stdout.on('data', (chunk) => { output += chunk; });
+    runs.stderr.on('data', (chunk) => { errors += chunk; });
+    const [code] = await once(runs, 'close');
+    assert.equal(code, 0, errors);
+    assert.equal(errors, '');
+    assert.deepEqual(output.trim().split('\n').map((line) => JSON.parse(line)), Array(times).fill(nothing));
+    assert.deepEqual(leftBehind(folders), nothing);
+  } finally {
+    xvfb?.xvfb.kill();
+    rmSync(folders.scratch, { recursive: true, force: true });
+  }
+}
+
+test('the editor window opens and closes 20 times in a row and leaves nothing behind', async () => {
+  await openAndClose('window');
+});
+
+test('the editor in the headless shell opens and closes 20 times in a row and leaves nothing behind', async () => {
+  await openAndClose('headless-shell');
+});
+
+test('the browser of the recording-page tests, launched with a profile of Playwright\'s, leaves nothing behind', async () => {
+  await openAndClose('recording-page', 3);
 });

@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { startBrowser } from '../browser/harness/browser_folder.mjs';
 import { headlessShellPath, repositoryRoot } from '../browser/harness/paths.mjs';
 
 export function documentUrl() {
@@ -21,12 +21,21 @@ export function documentUrl() {
   return pathToFileURL(resolve(path)).href;
 }
 
-// The browser's engine without windows of its own, as a web view embeds it.
+// The browser's engine without windows of its own, as a web view embeds it;
+// each page gets a context of its own. Its configuration and caches are a
+// folder of its own, and close() returns once every process of the browser
+// has ended and that folder is gone.
 export async function launchBrowser() {
-  return chromium.launch({
-    executablePath: headlessShellPath(),
+  const started = await startBrowser({
+    program: headlessShellPath(),
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
   });
+  const { browser } = started;
+  browser.close = async () => {
+    const problem = await started.close();
+    assert.ok(!problem, problem);
+  };
+  return browser;
 }
 
 export const base64 = (text) => Buffer.from(text, 'utf8').toString('base64');

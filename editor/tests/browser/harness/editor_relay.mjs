@@ -38,6 +38,8 @@
 //                 again and again; a web view's host never builds a browser
 //                 window with its toolbars for each view)
 //   allowPageErrors  stop() does not throw on page errors
+//   signals       false: the program handles SIGINT, SIGTERM and SIGHUP itself
+//                 (and calls stop()); Playwright's handlers are not installed
 //
 // A session (what startEditor returns):
 //   open()            -> the page, once its document has loaded and settled
@@ -71,11 +73,13 @@
 //   outsideRequests   requests the pages made for anything but their document
 //   navigationsAway   navigations the pages tried: {uri, allow}
 //   newWindows        new-window requests: {uri, handled}
-//   stop()            quits the relay and the browser
-import { chromium } from 'playwright-core';
+//   stop()            quits the relay and the browser, waits until every
+//                     process of the browser has ended and removes its folder
+//                     (browser_folder.mjs); throws on a problem unless quiet
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { startBrowser } from './browser_folder.mjs';
 import { chromiumPath, headlessShellPath, hostPath } from './paths.mjs';
 import { RelayProcess } from './relay_process.mjs';
 import { windowsWebView } from './personalities.mjs';
@@ -117,6 +121,7 @@ class EditorSession {
     this.activity = 0;
     this.ownPages = new Set();
     this.creatingPages = 0;
+    this.cleanupProblems = [];
   }
 
   async start() {
@@ -142,7 +147,6 @@ class EditorSession {
       stderr: options.relayDiagnostics === false ? null : process.stderr,
     });
 
-    this.profile = mkdtempSync(join(tmpdir(), 'ostrilon-chromium-'));
     const browserArgs = ['--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-features=Translate,MediaRouter'];
@@ -163,19 +167,21 @@ class EditorSession {
         `--window-size=${EDITOR_WIDTH},${EDITOR_HEIGHT}`, `--force-device-scale-factor=${options.scale}`);
       ignoreDefaultArgs.push('--enable-automation', 'about:blank');
     }
-    this.context = await chromium.launchPersistentContext(this.profile, {
-      executablePath: browserProgram,
+    // The profile, and the configuration and cache folders the browser would
+    // take from the user's home, are a folder of this session's, removed by
+    // stop() once every process of the browser has ended.
+    this.browser = await startBrowser({
+      program: browserProgram,
+      persistent: true,
+      signals: options.signals ?? true,
       headless: options.headless,
       args: browserArgs,
       ignoreDefaultArgs,
       chromiumSandbox: sandbox,
-      // Chromium keeps its crash reports (and GTK its settings cache) under the
-      // user's configuration and cache folders whatever profile it is given:
-      // they go into this session's profile, removed with it.
-      env: { ...process.env, XDG_CONFIG_HOME: join(this.profile, 'config'), XDG_CACHE_HOME: join(this.profile, 'cache') },
       viewport: options.appWindow ? null : { width: EDITOR_WIDTH, height: EDITOR_HEIGHT },
       deviceScaleFactor: options.appWindow ? undefined : options.scale,
     });
+    this.context = this.browser.context;
     // The browser's waits (navigations, actions, waitForFunction) have no time
     // limit either: on a busy machine a fixed one fails a test that is right.
     this.context.setDefaultTimeout(0);
@@ -484,9 +490,21 @@ class EditorSession {
       const { code, signal } = await this.relay.end();
       if (code !== 0) problems.push(`the relay ended with ${signal || code}`);
     }
-    if (this.context) await this.context.close().catch(() => {});
-    if (this.profile) rmSync(this.profile, { recursive: true, force: true });
-    if (this.ownDataHome && this.dataHome) rmSync(this.dataHome, { recursive: true, force: true });
+    // What was left behind (the browser's folder, the data folder): the
+    // editor window reports it on its own line.
+    this.cleanupProblems = [];
+    if (this.browser) {
+      const problem = await this.browser.close();
+      if (problem) this.cleanupProblems.push(problem);
+    }
+    if (this.ownDataHome && this.dataHome) {
+      try {
+        rmSync(this.dataHome, { recursive: true, force: true, maxRetries: 20, retryDelay: 50 });
+      } catch (error) {
+        this.cleanupProblems.push(`the data folder ${this.dataHome} could not be removed (${error.code || error.message})`);
+      }
+    }
+    problems.push(...this.cleanupProblems);
     if (!quiet && problems.length) throw new Error(problems.join('\n'));
   }
 }

@@ -56,31 +56,54 @@ try {
     appWindow: !headless,
     dataHome: 'user',
     allowPageErrors: true,
+    signals: false,
   });
 } catch (error) {
   console.error(`The editor could not open: ${String(error.message || error).split('\n')[0]}`);
   process.exit(1);
 }
-let ending = false;
-const end = async (code) => {
-  if (ending) return;
-  ending = true;
-  for (const error of editor.pageErrors) console.error(`page error: ${error}`);
-  await editor.stop({ quiet: true });
-  process.exit(code);
+// Closing the window, an interrupt or a terminal that goes away all end the
+// session the same way: the relay quits, the browser's processes end, its
+// folder is removed; what could not be cleaned up is one line, never a stack
+// trace, and the status stays 0.
+let ending = null;
+const end = (code) => {
+  ending ??= (async () => {
+    for (const error of editor.pageErrors) console.error(`page error: ${error}`);
+    try {
+      await editor.stop({ quiet: true });
+    } catch (error) {
+      console.error(`editor_window: ${String(error.message || error).split('\n')[0]}`);
+    }
+    if (editor.cleanupProblems.length) console.error(`editor_window: ${editor.cleanupProblems.join('; ')}`);
+    process.exit(code);
+  })();
+  return ending;
 };
 editor.context.on('close', () => end(0));
-process.on('SIGINT', () => end(0));
-process.on('SIGTERM', () => end(0));
+for (const name of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(name, () => end(0));
 
-const page = await editor.open();
+let page;
+try {
+  page = await editor.open();
+} catch (error) {
+  // The window closed (or the relay ended) while the editor was opening.
+  if (!ending) console.error(`The editor could not open: ${String(error.message || error).split('\n')[0]}`);
+  await end(ending ? 0 : 1);
+}
 page.on('close', () => end(0));
-const [width, height, title] = await page.evaluate(() => [innerWidth, innerHeight, document.title]);
+let described;
+try {
+  described = await page.evaluate(() => [innerWidth, innerHeight, document.title]);
+} catch {
+  await end(0); // closed as it opened
+}
+const [width, height, title] = described;
 console.log(`${title} is open (${width} × ${height}, drawn at scale ${options.scale}): ${options.tempo} BPM, ` +
   `looping quarter notes ${options.loop[0]} to ${options.loop[1]}. Close its window to end.`);
 if (headless) {
   setTimeout(async () => {
-    const status = await page.evaluate(() => document.title);
+    const status = await page.evaluate(() => document.title).catch(() => 'closed');
     console.log(`ran ${options.headless} s headless; the page's title: ${status}`);
     await end(0);
   }, options.headless * 1000);
