@@ -35,6 +35,11 @@ seen=" "
 while [ $# -gt 0 ]; do
   option=$1
   shift
+  # --tempo=90 as well as --tempo 90, as users type options.
+  case "$option" in
+    --tempo=* | --loop=* | --scale=*) set -- "${option#*=}" "$@"; option=${option%%=*}
+      [ -n "$1" ] || fail "$option: missing value" ;;
+  esac
   case "$option" in
     -h | --help)
       echo "$usage"
