@@ -94,6 +94,9 @@ struct State
   HRESULT controllerResult = S_OK;
   bool offersDownloads = false;
   WebView* webView = nullptr;
+  // The runtime's objects answer only the thread they belong to; the fake's
+  // all belong to the thread that first used it, the test's UI thread.
+  DWORD thread = GetCurrentThreadId();
 };
 
 State& Fake()
@@ -104,6 +107,9 @@ State& Fake()
 
 void Record(std::string line)
 {
+  if (GetCurrentThreadId() != Fake().thread)
+    Fake().log.push_back("unexpected thread: " + line + " called on thread " + std::to_string(GetCurrentThreadId()) +
+                         ", the object belongs to thread " + std::to_string(Fake().thread));
   Fake().log.push_back(std::move(line));
 }
 
