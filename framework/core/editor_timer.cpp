@@ -146,6 +146,8 @@ int EditorTimer::Advance(int elapsedMs)
 
 int EditorTimer::Wake()
 {
+  if (std::this_thread::get_id() != mState->mThread)
+    return 0;
   std::lock_guard fire(mState->mFireMutex);
   return mState->mRunning && mState->mClock ? WakeTimer(*mState) : 0;
 }

@@ -54,8 +54,9 @@ public:
   // From now on the timer keeps time by clock; its next tick is due a period
   // from the clock's present time.
   void UseClock(Clock clock);
-  // A wake-up at the clock's time: fires at most once (see above). A timer
-  // without a clock fires nothing. Returns the number of ticks fired.
+  // A wake-up at the clock's time: fires at most once (see above). Fires
+  // nothing on a thread other than the one that created the timer, or
+  // without a clock. Returns the number of ticks fired.
   int Wake();
 
   struct State;

@@ -30,7 +30,8 @@ class AAX_CEffectGUI_IPLUG;
 //   whether a GUI exists or not, and runs on for an editor still open after
 //   the host let go of the instance;
 // - the wake-up of each GUI attached to the instance, which the host makes on
-//   its main thread (the only driver where Windows' timer does not exist).
+//   its main thread (the only driver where Windows' timer does not exist); a
+//   wake-up on any other thread wakes nothing.
 // The instance's own wake-up comes on a host thread that is not the UI
 // thread: it drives nothing.
 class IPlugAAX : public IPlugAPIBase, public IPlugProcessor, public AAX_CIPlugParameters

@@ -48,6 +48,10 @@ TEST(EditorTimer, WithAClockItTicksOncePerPeriodWhateverItsDriversDo)
   EXPECT_EQ(EditorTimer::RunDueTimers(500), 0) << "the time the driver says passed does not count";
   now = 1100;
   EXPECT_EQ(timer.Advance(10), 1);
+  now = 1200;
+  int firedElsewhere = -1;
+  std::thread([&] { firedElsewhere = timer.Wake(); }).join();
+  EXPECT_EQ(firedElsewhere, 0) << "woken on another thread than its own";
   timer.Stop();
   now = 2000;
   EXPECT_EQ(timer.Wake(), 0);
