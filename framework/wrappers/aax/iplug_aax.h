@@ -66,8 +66,8 @@ public:
   AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) override;
   AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) override;
   AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
-  // Comes on a host thread that is not the UI thread: it touches nothing the
-  // editor timer, the editor or the UI pump own, and does nothing.
+  // Comes on a host thread that is not the UI thread, where nothing of the
+  // editor timer, the editor or the UI pump may run: it does nothing.
   AAX_Result TimerWakeup() override;
 
   // The render procedure the component description registers: one block for
