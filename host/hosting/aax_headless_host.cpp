@@ -117,6 +117,12 @@ AaxHeadlessHost::AaxHeadlessHost(const AaxRegisteredPlugin& plugin, const Option
   , mLedger(options.mVoicesPerNote)
   , mContainer(std::make_unique<ViewContainer>())
 {
+  if (mOptions.mWakeUpGapsMs.empty())
+    mOptions.mWakeUpGapsMs.push_back(AAX_IEffectParameters::kTimerWakeupPeriodMs);
+  for (int& gap : mOptions.mWakeUpGapsMs)
+    gap = std::max(gap, 1);
+  mNextWakeUpMs = mOptions.mWakeUpGapsMs[0];
+  mNextGap = 1;
   const size_t capacity = static_cast<size_t>(std::max(options.mOutputCapacity, 1));
   mInputNode = std::make_unique<MidiNode>(mHostTransport.get(), capacity);
   mOutputNode = std::make_unique<MidiNode>(mHostTransport.get(), capacity);
@@ -135,6 +141,7 @@ void AaxHeadlessHost::ReleaseInstance()
 {
   if (mParameters)
   {
+    mWakeUpThread.Wait();
     mParameters->Uninitialize();
     mParameters->Release();
     mParameters = nullptr;
@@ -221,6 +228,39 @@ bool AaxHeadlessHost::SetUp(std::string* error)
     return false;
   }
   return true;
+}
+
+AAX_Result AaxHeadlessHost::QueryInterface(uint32_t id, void** object)
+{
+  if (!object)
+    return AAX_ERROR_NULL_OBJECT;
+  *object = nullptr;
+  switch (id)
+  {
+  case AAX_eInterfaceID_Unknown:
+  case AAX_eInterfaceID_Controller:
+    AddRef();
+    *object = static_cast<AAX_IController*>(this);
+    return AAX_SUCCESS;
+  case AAX_eInterfaceID_EffectParameters:
+    if (!mParameters)
+      return AAX_ERROR_NULL_OBJECT;
+    mParameters->AddRef();
+    *object = mParameters;
+    return AAX_SUCCESS;
+  default:
+    return AAX_ERROR_UNIMPLEMENTED;
+  }
+}
+
+uint32_t AaxHeadlessHost::AddRef()
+{
+  return mControllerReferences.fetch_add(1) + 1;
+}
+
+uint32_t AaxHeadlessHost::Release()
+{
+  return mControllerReferences.fetch_sub(1) - 1;
 }
 
 AAX_Result AaxHeadlessHost::GetSampleRate(float* sampleRate) const
@@ -350,17 +390,21 @@ void AaxHeadlessHost::Run(int64_t samples)
 
 int AaxHeadlessHost::AdvanceUiTime(int elapsedMs)
 {
-  mUiElapsedMs += std::max(elapsedMs, 0);
+  const int64_t end = mUiTimeMs + std::max(elapsedMs, 0);
   int wakeUps = 0;
-  for (; mUiElapsedMs >= AAX_IEffectParameters::kTimerWakeupPeriodMs;
-       mUiElapsedMs -= AAX_IEffectParameters::kTimerWakeupPeriodMs)
+  while (mNextWakeUpMs <= end)
   {
-    if (mParameters)
-      mParameters->TimerWakeup();
+    mUiTimeMs = mNextWakeUpMs;
+    if (AAX_IEffectParameters* parameters = mParameters)
+      mWakeUpThread.Post([parameters] { parameters->TimerWakeup(); });
     if (mGui)
       mGui->TimerWakeup();
+    const std::vector<int>& gaps = mOptions.mWakeUpGapsMs;
+    mNextWakeUpMs += gaps[mNextGap++ % gaps.size()];
     ++wakeUps;
   }
+  mUiTimeMs = end;
+  mWakeUpThread.Wait();
   return wakeUps;
 }
 
@@ -371,7 +415,7 @@ AAX_Result AaxHeadlessHost::CreateGui()
   mGui = mPlugin.CreateEffectGUI();
   if (!mGui)
     return AAX_ERROR_NULL_OBJECT;
-  return mGui->Initialize(mParameters);
+  return mGui->Initialize(&ControllerReference());
 }
 
 AAX_Result AaxHeadlessHost::ShowGui(void* window, int32_t type)

@@ -5,7 +5,9 @@
 #include "host/hosting/note_ledger.h"
 #include "host/hosting/timed_midi.h"
 #include "host/hosting/transport_clock.h"
+#include "host/hosting/worker_thread.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +26,10 @@ namespace ostrilon {
 // meant for, MIDI input travels in the input node, output MIDI is collected at
 // absolute sample times (checked by a note ledger) and the audio output of the
 // last block is kept.
+//
+// The thread that calls the host is its main (UI) thread. The periodic
+// wake-ups come as an AAX host makes them: the GUI's on the main thread, the
+// instance's on a thread of the host's own, both at an irregular period.
 class AaxHeadlessHost final : private AAX_IController
 {
 public:
@@ -42,6 +48,10 @@ public:
     int mVoicesPerNote = 1;
     // Output MIDI the host takes per block before it refuses more.
     int mOutputCapacity = 16384;
+    // The gaps between two wake-ups, in milliseconds of the host's UI time,
+    // taken in turn: roughly AAX_IEffectParameters::kTimerWakeupPeriodMs, but
+    // never regular, and now and then late.
+    std::vector<int> mWakeUpGapsMs = {30, 24, 37, 30, 18, 45, 30, 26, 90, 12};
   };
 
   // Null with a reason when the instance cannot be created or initialised.
@@ -72,14 +82,22 @@ public:
   void ProcessBlock(int frames = -1);
   void Run(int64_t samples);
 
-  // The host's main thread: one idle wake-up of the instance per wake-up
-  // period that elapsed, and one of its GUI while there is one. Returns the
-  // number of periods.
+  // The host's UI time moves on by elapsedMs. At each moment a wake-up falls
+  // due (by the gaps of the options) the instance's wake-up is handed to the
+  // host's wake-up thread and the GUI's, while there is one, is made on this
+  // thread; the two run side by side. Returns when the wake-up thread has made
+  // its calls too, with the number of wake-ups.
   int AdvanceUiTime(int elapsedMs);
+  // The host's UI time in milliseconds: 0 at creation, the moment of the
+  // wake-up while one is made.
+  int64_t UiTimeMs() const { return mUiTimeMs; }
+  // The host's controller of the instance, as a GUI's Initialize receives it.
+  AAX_IACFUnknown& ControllerReference() { return *static_cast<AAX_IController*>(this); }
 
   // The instance's editor, driven as an AAX host drives it on its main thread.
   // CreateGui makes the GUI with the effect's GUI procedure and initialises it
-  // with the instance (AAX_ERROR_NULL_OBJECT when the module made none).
+  // with the host's controller of the instance (AAX_ERROR_NULL_OBJECT when the
+  // module made none).
   AAX_Result CreateGui();
   // The host's view container around window (of the given kind) handed to the
   // GUI: the editor opens in it. A null window is a container without one.
@@ -124,6 +142,11 @@ private:
   AaxHeadlessHost(const AaxRegisteredPlugin& plugin, const Options& options);
   bool SetUp(std::string* error);
 
+  // The controller's interface query answers itself and the instance's
+  // effect parameters; its references are counted, the host owns it.
+  AAX_Result QueryInterface(uint32_t id, void** object) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
   AAX_Result GetSampleRate(float* sampleRate) const override;
   AAX_Result PostPacket(AAX_CFieldIndex field, const void* payload, uint32_t size) override;
 
@@ -149,7 +172,10 @@ private:
   std::vector<float*> mOutputPointers;
   std::vector<float*> mScratchPointers;
   int32_t mNumSamples = 0;
-  int mUiElapsedMs = 0;
+  int64_t mUiTimeMs = 0;
+  int64_t mNextWakeUpMs = 0;
+  size_t mNextGap = 0;
+  std::atomic<uint32_t> mControllerReferences{0};
 
   std::vector<std::pair<int, double>> mPendingParameters;
   std::vector<AAX_CMidiPacket> mPendingMidi;
@@ -161,6 +187,9 @@ private:
   AAX_IEffectGUI* mGui = nullptr;
   std::unique_ptr<ViewContainer> mContainer;
   bool mContainerShown = false;
+
+  // Last: it ends before anything its calls reach goes.
+  WorkerThread mWakeUpThread;
 };
 
 } // namespace ostrilon

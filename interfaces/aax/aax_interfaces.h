@@ -7,15 +7,21 @@
 // and the host's assertion service. Host and module are built by the same
 // compiler here, so the interfaces are plain abstract classes.
 //
+// The AAX SDK is not available here. What each operation promises (which
+// thread the host calls it on, how often, what it hands over) follows the
+// published AAX interface documentation; where a declaration says who calls
+// and when, that is the documentation's word, restated.
+//
 // Of an instance's GUI the operations its editor lives by: Initialize and
-// Uninitialize (attach to the instance and let go of it), SetViewContainer
-// (the host hands over the view container carrying its native window, or
-// takes it away with null), GetViewSize, and TimerWakeup (the host's periodic
-// call on its main thread); of the view container GetType, GetPtr and
-// SetViewSize (the plug-in asks for another size). Not modelled, because the
-// editor needs none of them: the notification hook, drawing, the per-parameter
-// update call (values reach the page through the data model, as every other
-// change does), modifier keys and the parameter mouse events.
+// Uninitialize (attach to the instance through the host's controller and let
+// go of it), SetViewContainer (the host hands over the view container carrying
+// its native window, or takes it away with null), GetViewSize, and
+// TimerWakeup (the host's periodic call on its main thread); of the view
+// container GetType, GetPtr and SetViewSize (the plug-in asks for another
+// size). Not modelled, because the editor needs none of them: the
+// notification hook, drawing, the per-parameter update call (values reach the
+// page through the data model, as every other change does), modifier keys and
+// the parameter mouse events.
 
 #include <cstddef>
 #include <cstdint>
@@ -110,10 +116,25 @@ struct AAX_SPlugInChunk
   uint8_t* mData = nullptr;
 };
 
-// Reference counting shared by the objects a module hands to its host.
+// The interfaces an object can be asked for with QueryInterface.
+enum AAX_EInterfaceID : uint32_t
+{
+  AAX_eInterfaceID_Unknown = 0,
+  AAX_eInterfaceID_Controller = 1,
+  AAX_eInterfaceID_EffectParameters = 2,
+  AAX_eInterfaceID_EffectGUI = 3,
+};
+
+// What every object host and module hand each other by reference shares: the
+// interface query and the reference count.
 class AAX_IACFUnknown
 {
 public:
+  // The object's interface of that identifier, with a reference added that
+  // the caller gives back with Release; AAX_ERROR_UNIMPLEMENTED and null when
+  // the object has no such interface. A module may answer identifiers of its
+  // own beside these.
+  virtual AAX_Result QueryInterface(uint32_t id, void** object) = 0;
   virtual uint32_t AddRef() = 0;
   virtual uint32_t Release() = 0;
 
@@ -212,8 +233,11 @@ protected:
   ~AAX_IMIDINode() = default;
 };
 
-// The host's side of one instance.
-class AAX_IController
+// The host's side of one instance. Reference counted: a GUI's Initialize
+// receives it, and asked for AAX_eInterfaceID_EffectParameters it answers the
+// instance's effect parameters (the object the create-effect-parameters
+// procedure returned), for AAX_eInterfaceID_Controller itself.
+class AAX_IController : public AAX_IACFUnknown
 {
 public:
   virtual AAX_Result GetSampleRate(float* sampleRate) const = 0;
@@ -248,8 +272,14 @@ public:
   virtual AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) = 0;
   virtual AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) = 0;
 
-  // The host's periodic idle call on its main thread, every kTimerWakeupPeriodMs.
-  static constexpr int kTimerWakeupPeriodMs = 50;
+  // The host's periodic call of the data model, made on a host thread that is
+  // not the main (UI) thread, roughly every kTimerWakeupPeriodMs. No regular
+  // interval is promised: heavy real-time load can hold it off with no bound
+  // on the gap between two calls. It runs for as long as the instance is
+  // initialised; the plug-in can neither arm nor disarm it. Nothing that must
+  // run on the UI thread may run from it, and what it drives measures the
+  // time that really passed.
+  static constexpr int kTimerWakeupPeriodMs = 30;
   virtual AAX_Result TimerWakeup() = 0;
 
 protected:
@@ -293,19 +323,27 @@ protected:
 };
 
 // One instance's editor. The host makes it with the effect's GUI procedure,
-// initialises it with the instance's effect parameters, hands it a view
-// container to open the editor in and takes the container away to close it,
-// all on its main thread.
+// initialises it with a reference to the instance's controller, hands it a
+// view container to open the editor in and takes the container away to close
+// it, all on its main thread.
 class AAX_IEffectGUI : public AAX_IACFUnknown
 {
 public:
-  virtual AAX_Result Initialize(AAX_IEffectParameters* parameters) = 0;
+  // controller: the host's controller of the instance (it answers
+  // AAX_eInterfaceID_Controller). The GUI asks it for the instance's effect
+  // parameters (AAX_eInterfaceID_EffectParameters) and keeps that reference
+  // until Uninitialize.
+  virtual AAX_Result Initialize(AAX_IACFUnknown* controller) = 0;
+  // Takes a container that is still set away first, as SetViewContainer(null)
+  // does, then gives the effect parameters back.
   virtual AAX_Result Uninitialize() = 0;
   // A container opens the editor in its view; null closes it.
   virtual AAX_Result SetViewContainer(AAX_IViewContainer* container) = 0;
   virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
-  // The host's periodic call while the GUI exists, every kTimerWakeupPeriodMs
-  // like the effect parameters' own.
+  // The host's periodic call while the GUI exists, made on the host's main
+  // thread roughly every AAX_IEffectParameters::kTimerWakeupPeriodMs, with the
+  // same caveat: no regular interval is promised. The place for the GUI's
+  // animation.
   virtual AAX_Result TimerWakeup() = 0;
 
 protected:

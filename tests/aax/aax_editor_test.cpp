@@ -4,7 +4,9 @@
 // in order, the snapshot, navigation kept to the document, tear-down with
 // every object and registration given back (also before the runtime has
 // answered, with nothing more asked of the host's window), and the ways it
-// can fail.
+// can fail. The host wakes the instance on a thread of its own; the fake
+// records any call of its objects off this thread, the UI thread, as
+// unexpected.
 
 #include "editor/editor_document_decoding.h"
 #include "framework/core/user_data_folder.h"
@@ -24,6 +26,26 @@ namespace ostrilon::test {
 namespace {
 
 const std::wstring kNoRuntime = L"This editor needs the Microsoft Edge WebView2 Runtime, which is not installed.";
+
+// Runs this thread's message loop, as the host's main thread does, until
+// done() holds; false when a guard timer of ten seconds ended it first.
+template <typename Done>
+bool DispatchUntil(Done done)
+{
+  const UINT_PTR guard = SetTimer(nullptr, 0, 10000, nullptr);
+  MSG message;
+  bool held = done();
+  while (!held && GetMessageW(&message, nullptr, 0, 0) > 0)
+  {
+    if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == guard)
+      break;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    held = done();
+  }
+  KillTimer(nullptr, guard);
+  return held;
+}
 
 // One instance of the loaded module in the headless host, with a host window
 // for its editor; the runtime's record is taken away again at the end.
@@ -112,10 +134,17 @@ TEST_F(AaxModuleEditorTest, TheHostsGuiCallsStartTheEditorInTheRuntimeAndCloseIt
     EXPECT_EQ(mFake.Lines("WebView.ExecuteScript").size(), 2 * afterNavigation) << what << ": JSREADY opens it again";
     mFake.CompleteAll();
 
-    // The host's wake-ups drive the page: one period, one sequencer frame.
+    // The host's wake-ups, the instance's on a thread of the host's own, with
+    // a value of the host's waiting for the page: every page call still comes
+    // on this thread, and the sequencer frames keep coming.
+    const int steps = mHost->FindParameter("Steps 3");
+    mHost->SetParameterPlain(steps, 9.0 + cycle);
+    mHost->ProcessBlock(16);
     const size_t beforeTick = mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").size();
-    EXPECT_EQ(mHost->AdvanceUiTime(50), 1);
-    EXPECT_EQ(mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").size(), beforeTick + 1) << what;
+    EXPECT_GT(mHost->AdvanceUiTime(300), 5);
+    EXPECT_TRUE(DispatchUntil([&] { return mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").size() > beforeTick; }))
+      << what;
+    EXPECT_TRUE(mFake.Lines("unexpected").empty()) << mFake.Lines("unexpected").front();
 
     ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS) << what;
     EXPECT_EQ(mFake.Lines("remove_").size(), 4u) << what;
@@ -177,10 +206,34 @@ TEST_F(AaxModuleEditorTest, TheEditorClosesWhenTheHostLetsGoInAnotherOrder)
   const size_t before = mFake.Lines("WebView.ExecuteScript").size();
   mFake.FireWebMessage(L"{\"msg\":\"JSREADY\"}");
   EXPECT_GT(mFake.Lines("WebView.ExecuteScript").size(), before + 354);
+  const size_t frames = mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").size();
+  EXPECT_TRUE(DispatchUntil([&] { return mFake.Lines("WebView.ExecuteScript SAMFD(-1, ").size() > frames; }))
+    << "the editor runs on";
   ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS);
   EXPECT_EQ(mFake.LiveObjects(), 0);
   mHost->ReleaseGui();
   EXPECT_EQ(mPlugin->Module().CanUnloadNow(), ACF_OK);
+}
+
+// With no GUI at all the UI thread's own timer runs the plug-in's UI work: a
+// link group's members come into step.
+TEST_F(AaxModuleEditorTest, WithoutAGuiTheUiThreadsTimerKeepsLinkedInstancesInStep)
+{
+  mHost->ReleaseGui();
+  std::string error;
+  std::unique_ptr<AaxHeadlessHost> other = AaxHeadlessHost::Create(*mPlugin, {}, &error);
+  ASSERT_TRUE(other) << error;
+  const int rate = mHost->FindParameter("Rate 3");
+  for (AaxHeadlessHost* host : {mHost.get(), other.get()})
+  {
+    host->SetParameterPlain(host->FindParameter("Link group"), 4);
+    host->SetParameterPlain(rate, host == other.get() ? 2 : 48);
+    host->ProcessBlock(16);
+  }
+  mHost->AdvanceUiTime(300);
+  other->AdvanceUiTime(300);
+  // The group takes its values from the first member to join it.
+  EXPECT_TRUE(DispatchUntil([&] { return other->ParameterNormalized(rate) == mHost->ParameterNormalized(rate); }));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The AAX deliverable's editor as an AAX host shows it: the GUI the effect
-// registers, initialised with an instance, opens the editor in the window of
-// the host's view container, hands the editor's size changes to the container,
-// lives on the host's wake-ups and closes when the container goes, whatever
-// order the host lets go in. The plug-in is described in this program (not
-// loaded), so its editor can be given a recording web view.
+// registers, initialised with the host's controller of an instance, opens the
+// editor in the window of the host's view container, hands the editor's size
+// changes to the container, lives on the host's wake-ups and closes when the
+// container goes, whatever order the host lets go in. The plug-in is described
+// in this program (not loaded), so its editor can be given a recording web
+// view, which fails a test on any call off the thread that made it, and its
+// editor timer the host's UI time as its clock. The host makes the instance's
+// wake-ups on a thread of its own, the GUI's on this one, at irregular gaps.
 
 #include "framework/wrappers/aax/aax_effect_parameters.h"
 #include "framework/wrappers/aax/aax_library_entry.h"
@@ -78,6 +81,13 @@ protected:
     ASSERT_TRUE(mHost) << error;
     mPlatform.mDpiScale = 1.5;
     Plugin().SetWebViewPlatform(&mBackend, &mPlatform);
+    UseHostClock(*mHost);
+  }
+
+  // The instance's editor timer keeps the host's UI time.
+  static void UseHostClock(AaxHeadlessHost& host)
+  {
+    dynamic_cast<VaskorOstrilon&>(host.Parameters()).GetEditorTimer().UseClock([&host] { return host.UiTimeMs(); });
   }
   void TearDown() override
   {
@@ -100,6 +110,26 @@ protected:
   {
     return DecodePageCalls(std::vector<std::string>(webView.mScripts.begin() + static_cast<std::ptrdiff_t>(from),
                                                     webView.mScripts.end()));
+  }
+
+  static int Frames(const std::vector<PageCall>& calls)
+  {
+    return static_cast<int>(
+      std::count_if(calls.begin(), calls.end(), [](const PageCall& call) { return call.Id() == "sequencer"; }));
+  }
+
+  // The host's UI time runs on a millisecond at a time until the page gets a
+  // sequencer frame, for a second at most; the page calls made meanwhile.
+  std::vector<PageCall> RunToNextFrame(const RecordingWebView& webView)
+  {
+    const size_t seen = webView.mScripts.size();
+    for (int ms = 0; ms < 1000; ++ms)
+    {
+      mHost->AdvanceUiTime(1);
+      if (webView.mScripts.size() > seen && Frames(CallsSince(webView, seen)) > 0)
+        break;
+    }
+    return CallsSince(webView, seen);
   }
 
   ScopedDataHome mHome;
@@ -141,17 +171,13 @@ TEST_F(AaxGuiTest, TheHostsCallsOpenResizeTickAndCloseTheEditorTwice)
     webView->CompleteDocumentLoad();
     EXPECT_TRUE(Plugin().mEditorOpen.load()) << what;
 
-    // The host's wake-ups (the instance's and the GUI's) make one pump pass a
-    // period: one sequencer frame, and a value the host set reaches the page.
+    // The host's wake-ups make one pump pass a period: a sequencer frame, and
+    // a value the host set reaches the page.
     const int steps = mHost->FindParameter("Steps 3");
     mHost->SetParameterPlain(steps, 11.0 + static_cast<double>(cycle));
     mHost->ProcessBlock(16);
-    const size_t seen = webView->mScripts.size();
-    ASSERT_EQ(mHost->AdvanceUiTime(50), 1) << what;
-    const std::vector<PageCall> calls = CallsSince(*webView, seen);
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const PageCall& call) { return call.Id() == "sequencer"; }),
-              1)
-      << what;
+    const std::vector<PageCall> calls = RunToNextFrame(*webView);
+    EXPECT_EQ(Frames(calls), 1) << what;
     const double normalized = mHost->ParameterNormalized(steps);
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const PageCall& call) {
       return call.mKind == PageCall::kParameterValue && call.mIndex == steps && std::abs(call.mValue - normalized) < 1e-6;
@@ -199,7 +225,7 @@ TEST_F(AaxGuiTest, ContainersTheEditorCannotOpenInAreRefusedAndNotKept)
   // A second GUI of the instance cannot take the editor the first one shows.
   ASSERT_EQ(mHost->ShowGui(HostWindow()), AAX_SUCCESS);
   AAX_IEffectGUI* second = mRegistered->CreateEffectGUI();
-  ASSERT_EQ(second->Initialize(&mHost->Parameters()), AAX_SUCCESS);
+  ASSERT_EQ(second->Initialize(&mHost->ControllerReference()), AAX_SUCCESS);
   WindowContainer other;
   EXPECT_EQ(second->SetViewContainer(&other), AAX_ERROR_INVALID_ARGUMENT);
   second->Release();
@@ -233,6 +259,7 @@ TEST_F(AaxGuiTest, TheEditorClosesWhicheverWayTheHostLetsGo)
   const size_t seen = open->mScripts.size();
   open->FireWebMessage(R"({"msg":"JSREADY"})");
   EXPECT_GT(open->mScripts.size(), seen + 354) << "the page is answered as before";
+  EXPECT_EQ(Frames(RunToNextFrame(*open)), 1) << "the editor runs on";
   EXPECT_TRUE(plugin.mEditorOpen.load());
   ASSERT_EQ(mHost->HideGui(), AAX_SUCCESS);
   EXPECT_TRUE(open->mClosed);
@@ -259,6 +286,107 @@ TEST_F(AaxGuiTest, AGuiReleasedWithItsContainerInPlaceClosesTheEditor)
     EXPECT_TRUE(webView->mClosed) << uninitialized;
     EXPECT_FALSE(Plugin().mEditorOpen.load()) << uninitialized;
   }
+}
+
+// The GUI's Initialize gets the host's controller and asks it for the
+// instance; Uninitialize takes the container away first, then gives the
+// instance back.
+TEST_F(AaxGuiTest, TheGuiFindsTheInstanceThroughTheHostsControllerAndGivesItBackOnUninitialize)
+{
+  // A controller that answers no effect parameters.
+  struct Bare final : AAX_IACFUnknown
+  {
+    AAX_Result QueryInterface(uint32_t, void** object) override
+    {
+      *object = nullptr;
+      return AAX_ERROR_UNIMPLEMENTED;
+    }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+  } bare;
+  AAX_IEffectGUI* gui = mRegistered->CreateEffectGUI();
+  ASSERT_NE(gui, nullptr);
+  EXPECT_EQ(gui->Initialize(nullptr), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(gui->Initialize(&bare), AAX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(gui->SetViewContainer(nullptr), AAX_ERROR_NOT_INITIALIZED);
+
+  ASSERT_EQ(gui->Initialize(&mHost->ControllerReference()), AAX_SUCCESS);
+  EXPECT_EQ(gui->Initialize(&mHost->ControllerReference()), AAX_SUCCESS) << "the same instance again";
+  WindowContainer container;
+  ASSERT_EQ(gui->SetViewContainer(&container), AAX_SUCCESS);
+  const std::shared_ptr<RecordingWebView> webView = mBackend.CompleteCreation();
+  webView->CompleteDocumentLoad();
+  mHost->ReleaseInstance();
+  EXPECT_EQ(AAX_CEffectParameters::LiveObjects(), 1) << "the GUI holds the instance";
+
+  EXPECT_EQ(gui->Uninitialize(), AAX_SUCCESS);
+  EXPECT_TRUE(webView->mClosed);
+  EXPECT_EQ(AAX_CEffectParameters::LiveObjects(), 0) << "given back on Uninitialize, not on Release";
+  gui->Release();
+}
+
+// The host wakes the instance on a thread of its own and the GUI on this one,
+// every 12 to 90 ms: the page's frames come on this thread, no more than one
+// a period of the host's time (none running fast), never two within half a
+// period (none bunched after a late wake-up), and none kept waiting longer
+// than the longest gap between wake-ups after it was due.
+TEST_F(AaxGuiTest, ThePagesFramesKeepTheClocksPeriodWhateverTheWakeUpsDo)
+{
+  ASSERT_EQ(mHost->CreateGui(), AAX_SUCCESS);
+  ASSERT_EQ(mHost->ShowGui(HostWindow()), AAX_SUCCESS);
+  const std::shared_ptr<RecordingWebView> webView = mBackend.CompleteCreation();
+  webView->CompleteDocumentLoad();
+  const int steps = mHost->FindParameter("Steps 5");
+
+  std::vector<int64_t> frames; // the host's time of each frame
+  size_t seen = webView->mScripts.size();
+  for (int ms = 1; ms <= 2000; ++ms)
+  {
+    if (ms % 10 == 0)
+    {
+      // The audio thread's queue has values for the editor timer to pass on.
+      mHost->SetParameterPlain(steps, 2.0 + static_cast<double>(ms / 10 % 30));
+      mHost->ProcessBlock(16);
+    }
+    mHost->AdvanceUiTime(1);
+    const int made = Frames(CallsSince(*webView, seen));
+    seen = webView->mScripts.size();
+    for (int frame = 0; frame < made; ++frame)
+      frames.push_back(mHost->UiTimeMs());
+  }
+  ASSERT_GE(frames.size(), 2000u / (50 + 90));
+  EXPECT_LE(frames.size(), 2000u / 50);
+  for (size_t i = 1; i < frames.size(); ++i)
+  {
+    EXPECT_GE(frames[i] - frames[i - 1], 25) << "frame " << i << " at " << frames[i];
+    EXPECT_LE(frames[i] - frames[i - 1], 50 + 90) << "frame " << i << " at " << frames[i];
+  }
+}
+
+// The pump runs once a period on the UI thread whether a GUI shows the editor
+// or not: here GUIs without containers, whose wake-ups alone reach the UI
+// thread on this platform, keep a link group's members in step.
+TEST_F(AaxGuiTest, TheGuisWakeUpsKeepLinkedInstancesInStepWithTheEditorClosed)
+{
+  std::string error;
+  std::unique_ptr<AaxHeadlessHost> other = AaxHeadlessHost::Create(*mRegistered, {}, &error);
+  ASSERT_TRUE(other) << error;
+  UseHostClock(*other);
+  for (AaxHeadlessHost* host : {mHost.get(), other.get()})
+  {
+    ASSERT_EQ(host->CreateGui(), AAX_SUCCESS);
+    host->SetParameterPlain(host->FindParameter("Link group"), 4);
+    host->ProcessBlock(16);
+    host->AdvanceUiTime(200);
+  }
+  const int rate = mHost->FindParameter("Rate 3");
+  mHost->SetParameterPlain(rate, 48);
+  mHost->ProcessBlock(16);
+  EXPECT_NE(other->ParameterNormalized(rate), mHost->ParameterNormalized(rate));
+  mHost->AdvanceUiTime(200);
+  other->AdvanceUiTime(200);
+  EXPECT_EQ(other->ParameterNormalized(rate), mHost->ParameterNormalized(rate));
+  other.reset();
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST(AaxModule, EveryCreateCallMakesOneInstanceThatTheHostOwns)
     ASSERT_NE(gui, nullptr);
     AAX_Point size;
     EXPECT_EQ(gui->GetViewSize(&size), AAX_ERROR_NOT_INITIALIZED);
-    ASSERT_EQ(gui->Initialize(&first->Parameters()), AAX_SUCCESS);
+    ASSERT_EQ(gui->Initialize(&first->ControllerReference()), AAX_SUCCESS);
     ASSERT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
     EXPECT_EQ(size.horz, 800.0f);
     EXPECT_EQ(size.vert, 656.0f);
@@ -137,30 +137,26 @@ TEST(AaxModule, EveryCreateCallMakesOneInstanceThatTheHostOwns)
   EXPECT_EQ(module.CanUnloadNow(), ACF_OK);
 }
 
-// The host's idle wake-ups run each instance's UI pump, which keeps a link
-// group's members in step.
-TEST(AaxModule, IdleWakeUpsKeepLinkedInstancesInStep)
+// The instance's wake-up comes on a thread of the host's own, not the UI
+// thread: it runs none of the plug-in's UI work, so the link-group pass that
+// keeps a group's members in step waits for the UI thread's timer.
+TEST(AaxModule, TheInstancesOwnWakeUpsRunNoUiWork)
 {
   std::unique_ptr<AaxRegisteredPlugin> plugin = LoadPlugin();
   ASSERT_TRUE(plugin);
   auto first = AaxHeadlessHost::Create(*plugin, {});
   auto second = AaxHeadlessHost::Create(*plugin, {});
   ASSERT_TRUE(first && second);
+  const int rate = first->FindParameter("Rate 3");
   for (AaxHeadlessHost* host : {first.get(), second.get()})
   {
     host->SetParameterPlain(host->FindParameter("Link group"), 4);
+    host->SetParameterPlain(rate, host == first.get() ? 48 : 2);
     host->ProcessBlock(16);
-    host->AdvanceUiTime(50);
   }
-  const int rate = first->FindParameter("Rate 3");
-  first->SetParameterPlain(rate, 48);
-  first->ProcessBlock(16);
+  EXPECT_GT(first->AdvanceUiTime(500), 10);
+  EXPECT_GT(second->AdvanceUiTime(500), 10);
   EXPECT_NE(second->ParameterNormalized(rate), first->ParameterNormalized(rate));
-
-  EXPECT_EQ(first->AdvanceUiTime(49), 0);
-  EXPECT_EQ(first->AdvanceUiTime(51), 2);
-  EXPECT_EQ(second->AdvanceUiTime(100), 2);
-  EXPECT_EQ(second->ParameterNormalized(rate), first->ParameterNormalized(rate));
 }
 
 TEST(AaxModule, TheStateIsTheOneChunkUnderTheUniqueId)

@@ -18,6 +18,13 @@ namespace {
 class Controller final : public AAX_IController
 {
 public:
+  AAX_Result QueryInterface(uint32_t, void** object) override
+  {
+    *object = nullptr;
+    return AAX_ERROR_UNIMPLEMENTED;
+  }
+  uint32_t AddRef() override { return 1; }
+  uint32_t Release() override { return 1; }
   AAX_Result GetSampleRate(float* sampleRate) const override
   {
     *sampleRate = mSampleRate;

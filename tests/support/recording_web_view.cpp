@@ -1,10 +1,26 @@
 #include "tests/support/recording_web_view.h"
 
+#include <gtest/gtest.h>
+
+#include <sstream>
+
 namespace ostrilon::test {
 
 namespace {
 
-// The delegate's handle on a recording: forwards every call while open.
+// Fails the running test when the calling thread is not owner.
+void ExpectOwnThread(std::thread::id owner, const char* call)
+{
+  const std::thread::id caller = std::this_thread::get_id();
+  if (caller == owner)
+    return;
+  std::ostringstream threads;
+  threads << "thread " << caller << ", the web view belongs to thread " << owner;
+  ADD_FAILURE() << "RecordingWebView: " << call << " called on " << threads.str();
+}
+
+// The delegate's handle on a recording: forwards every call while open, each
+// checked for the web view's thread.
 class RecordingController final : public IWebViewController
 {
 public:
@@ -12,11 +28,13 @@ public:
 
   void Close() override
   {
+    ExpectOwnThread(mThread, "Close");
     mRecord->mClosed = true;
     mRecord->mCallOrder.push_back("Close");
   }
   void SetBounds(const WebViewBounds& bounds) override
   {
+    ExpectOwnThread(mThread, "SetBounds");
     if (Closed())
       return;
     mRecord->mBounds = bounds;
@@ -25,6 +43,7 @@ public:
   }
   void SetVisible(bool visible) override
   {
+    ExpectOwnThread(mThread, "SetVisible");
     if (Closed())
       return;
     mRecord->mVisible = visible;
@@ -32,6 +51,7 @@ public:
   }
   void ApplySettings(const WebViewSettings& settings) override
   {
+    ExpectOwnThread(mThread, "ApplySettings");
     if (Closed())
       return;
     mRecord->mSettings = settings;
@@ -39,6 +59,7 @@ public:
   }
   void AddScriptToExecuteOnDocumentCreated(const std::string& script) override
   {
+    ExpectOwnThread(mThread, "AddScriptToExecuteOnDocumentCreated");
     if (Closed())
       return;
     mRecord->mDocumentScripts.push_back(script);
@@ -46,11 +67,13 @@ public:
   }
   void ExecuteScript(const std::string& script) override
   {
+    ExpectOwnThread(mThread, "ExecuteScript");
     if (!Closed())
       mRecord->mScripts.push_back(script);
   }
   bool NavigateToString(const std::string& html) override
   {
+    ExpectOwnThread(mThread, "NavigateToString");
     if (Closed() || html.size() > mRecord->mMaxDocumentBytes)
       return false;
     mRecord->mDocuments.push_back(html);
@@ -58,6 +81,7 @@ public:
   }
   void SetEventHandlers(WebViewEventHandlers handlers) override
   {
+    ExpectOwnThread(mThread, "SetEventHandlers");
     if (Closed())
       return;
     mRecord->mHandlers = std::move(handlers);
@@ -69,6 +93,7 @@ private:
   bool Closed() const { return mRecord->mClosed; }
 
   std::shared_ptr<RecordingWebView> mRecord;
+  const std::thread::id mThread = std::this_thread::get_id();
 };
 
 } // namespace
@@ -105,20 +130,29 @@ namespace {
 class RecordingCreation final : public IWebViewCreation
 {
 public:
-  explicit RecordingCreation(std::shared_ptr<bool> cancelled) : mCancelled(std::move(cancelled)) {}
-  void Cancel() override { *mCancelled = true; }
+  RecordingCreation(std::shared_ptr<bool> cancelled, std::thread::id thread)
+    : mCancelled(std::move(cancelled)), mThread(thread)
+  {
+  }
+  void Cancel() override
+  {
+    ExpectOwnThread(mThread, "Cancel");
+    *mCancelled = true;
+  }
 
 private:
   std::shared_ptr<bool> mCancelled;
+  std::thread::id mThread;
 };
 
 } // namespace
 
 std::shared_ptr<IWebViewCreation> RecordingWebViewBackend::CreateWebView(void* parentWindow, Completion completion)
 {
+  ExpectOwnThread(mThread, "CreateWebView");
   auto cancelled = std::make_shared<bool>(false);
   mPending.push_back({parentWindow, std::move(completion), cancelled});
-  return std::make_shared<RecordingCreation>(std::move(cancelled));
+  return std::make_shared<RecordingCreation>(std::move(cancelled), mThread);
 }
 
 std::shared_ptr<RecordingWebView> RecordingWebViewBackend::CompleteCreation()

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ostrilon::test {
@@ -13,6 +14,10 @@ namespace ostrilon::test {
 // What one web view was told, and the events a test fires into it. The record
 // outlives the web view, so a test can look at a closed one. After Close no
 // call is recorded and no event is delivered.
+//
+// A web view belongs to the thread that created it (the UI thread), as the
+// platforms' web views do: a call of the web view, or of the back-end that
+// makes them, from any other thread fails the running test.
 class RecordingWebView
 {
 public:
@@ -48,6 +53,9 @@ public:
 class RecordingWebViewBackend final : public IWebViewBackend
 {
 public:
+  // The thread that makes the back-end is its web views' thread.
+  RecordingWebViewBackend() = default;
+
   std::shared_ptr<IWebViewCreation> CreateWebView(void* parentWindow, Completion completion) override;
 
   size_t PendingCreations() const { return mPending.size(); }
@@ -73,6 +81,7 @@ private:
   };
   std::vector<Pending> mPending;
   std::vector<std::shared_ptr<RecordingWebView>> mWebViews;
+  std::thread::id mThread = std::this_thread::get_id();
 };
 
 // Platform services with set answers that record what they were asked to do.

@@ -16,6 +16,20 @@ AAX_CEffectGUI_IPLUG::~AAX_CEffectGUI_IPLUG()
   Detach();
 }
 
+AAX_Result AAX_CEffectGUI_IPLUG::QueryInterface(uint32_t id, void** object)
+{
+  if (!object)
+    return AAX_ERROR_NULL_OBJECT;
+  if (id != AAX_eInterfaceID_Unknown && id != AAX_eInterfaceID_EffectGUI)
+  {
+    *object = nullptr;
+    return AAX_ERROR_UNIMPLEMENTED;
+  }
+  AddRef();
+  *object = static_cast<AAX_IEffectGUI*>(this);
+  return AAX_SUCCESS;
+}
+
 uint32_t AAX_CEffectGUI_IPLUG::AddRef()
 {
   return mReferences.fetch_add(1) + 1;
@@ -29,16 +43,38 @@ uint32_t AAX_CEffectGUI_IPLUG::Release()
   return remaining;
 }
 
-AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* parameters)
+AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IACFUnknown* controller)
 {
-  auto* plugin = dynamic_cast<IPlugAAX*>(parameters);
-  if (!plugin)
+  if (!controller)
     return AAX_ERROR_NULL_OBJECT;
-  if (mPlugin)
-    return mPlugin == plugin ? AAX_SUCCESS : AAX_ERROR_INVALID_ARGUMENT;
-  parameters->AddRef();
-  mPlugin = plugin;
-  return AAX_SUCCESS;
+  try
+  {
+    // The controller answers the instance's effect parameters; they answer
+    // the framework's own interface when they are the framework's.
+    void* answer = nullptr;
+    if (controller->QueryInterface(AAX_eInterfaceID_EffectParameters, &answer) != AAX_SUCCESS || !answer)
+      return AAX_ERROR_INVALID_ARGUMENT;
+    auto* parameters = static_cast<AAX_IEffectParameters*>(answer);
+    void* own = nullptr;
+    const AAX_Result asked = parameters->QueryInterface(IPlugAAX::kInterfaceID, &own);
+    parameters->Release();
+    if (asked != AAX_SUCCESS || !own)
+      return AAX_ERROR_INVALID_ARGUMENT;
+    auto* plugin = static_cast<IPlugAAX*>(own);
+    if (mPlugin)
+    {
+      // Attached already: the reference just taken goes back.
+      const AAX_Result result = mPlugin == plugin ? AAX_SUCCESS : AAX_ERROR_INVALID_ARGUMENT;
+      static_cast<AAX_IEffectParameters*>(plugin)->Release();
+      return result;
+    }
+    mPlugin = plugin;
+    return AAX_SUCCESS;
+  }
+  catch (...)
+  {
+    return AAX_ERROR_UNKNOWN_EXCEPTION;
+  }
 }
 
 AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize()
@@ -92,6 +128,8 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* size) const
 
 AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup()
 {
+  if (mPlugin)
+    mPlugin->WakeEditorTimer();
   return AAX_SUCCESS;
 }
 
@@ -112,6 +150,7 @@ void AAX_CEffectGUI_IPLUG::CloseEditor() noexcept
 
 void AAX_CEffectGUI_IPLUG::Detach() noexcept
 {
+  // A container still set is taken away first, as the host's null would.
   CloseEditor();
   if (IPlugAAX* plugin = mPlugin)
   {

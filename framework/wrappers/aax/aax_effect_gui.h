@@ -8,27 +8,34 @@ namespace ostrilon {
 
 class IPlugAAX;
 
-// The framework's AAX editor object. Initialised with an instance's effect
-// parameters, it holds a reference on them, so the plug-in outlives the
-// editor shown in the host's view whatever order the host lets go in. A view
-// container opens the plug-in's editor in the container's native window at the
-// editor's size; taking the container away, uninitialising or releasing the
-// GUI closes it. The editor's own size changes go to the container. Every
-// operation answers with an AAX result; none lets an exception out.
+// The framework's AAX editor object. Initialised with the host's controller
+// of an instance, it asks the controller for the instance's effect parameters
+// and holds that reference until it is uninitialised, so the plug-in outlives
+// the editor shown in the host's view whatever order the host lets go in. A
+// view container opens the plug-in's editor in the container's native window
+// at the editor's size; taking the container away, uninitialising or
+// releasing the GUI closes it. The editor's own size changes go to the
+// container. Every operation answers with an AAX result; none lets an
+// exception out.
 //
-// The editor timer is not driven from here: the effect parameters' wake-up
-// drives it (IPlugAAX::TimerWakeup), since the plug-in's periodic UI work runs
-// whether a GUI exists or not, and a second driver would run it twice a period.
+// The host's wake-up of the GUI comes on its main thread, the instance's UI
+// thread: it wakes the instance's editor timer, which ticks at most once a
+// period by its clock whoever wakes it (IPlugAAX).
 class AAX_CEffectGUI_IPLUG final : public AAX_IEffectGUI
 {
 public:
   // The GUI creation procedure an effect registers. Null when the object could not be made.
   static AAX_IEffectGUI* Create();
 
+  // Answers the unknown and the GUI interfaces with itself.
+  AAX_Result QueryInterface(uint32_t id, void** object) override;
   uint32_t AddRef() override;
   uint32_t Release() override;
-  // Only the framework's own effect parameters can be attached, and only once.
-  AAX_Result Initialize(AAX_IEffectParameters* parameters) override;
+  // AAX_ERROR_NULL_OBJECT without a controller; AAX_ERROR_INVALID_ARGUMENT
+  // when the controller answers no effect parameters of the framework's own,
+  // or when the GUI is attached to another instance already (once attached,
+  // the same instance again is a success).
+  AAX_Result Initialize(AAX_IACFUnknown* controller) override;
   AAX_Result Uninitialize() override;
   // AAX_ERROR_NOT_INITIALIZED before Initialize; AAX_ERROR_INVALID_ARGUMENT for
   // a container without a native view of this platform's kind, or when another

@@ -18,6 +18,20 @@ AAX_CEffectParameters::~AAX_CEffectParameters()
   gLiveObjects.fetch_sub(1);
 }
 
+AAX_Result AAX_CEffectParameters::QueryInterface(uint32_t id, void** object)
+{
+  if (!object)
+    return AAX_ERROR_NULL_OBJECT;
+  if (id != AAX_eInterfaceID_Unknown && id != AAX_eInterfaceID_EffectParameters)
+  {
+    *object = nullptr;
+    return AAX_ERROR_UNIMPLEMENTED;
+  }
+  AddRef();
+  *object = static_cast<AAX_IEffectParameters*>(this);
+  return AAX_SUCCESS;
+}
+
 uint32_t AAX_CEffectParameters::AddRef()
 {
   return mReferences.fetch_add(1) + 1;

@@ -19,6 +19,8 @@ public:
   AAX_CEffectParameters(const AAX_CEffectParameters&) = delete;
   AAX_CEffectParameters& operator=(const AAX_CEffectParameters&) = delete;
 
+  // Answers the unknown and the effect-parameters interfaces with itself.
+  AAX_Result QueryInterface(uint32_t id, void** object) override;
   uint32_t AddRef() override;
   uint32_t Release() override;
 

@@ -44,16 +44,39 @@ IPlugAAX::IPlugAAX(const InstanceInfo& info, const PluginConfig& config)
 {
   (void)info;
   SizeConversionBuffers();
+  GetEditorTimer().UseClock(EditorTimer::MonotonicMs);
+#if defined(_WIN32)
+  // On the thread that creates the instance; the timer itself starts once the
+  // plug-in object is complete.
+  mSystemTimer.Attach();
+#endif
 }
 
 IPlugAAX::~IPlugAAX()
 {
   StopEditorTimer();
+#if defined(_WIN32)
+  mSystemTimer.Detach();
+#endif
 }
 
 void IPlugAAX::BeforeFinalRelease()
 {
   StopEditorTimer();
+#if defined(_WIN32)
+  mSystemTimer.Detach();
+#endif
+}
+
+AAX_Result IPlugAAX::QueryInterface(uint32_t id, void** object)
+{
+  if (object && id == kInterfaceID)
+  {
+    AddRef();
+    *object = this;
+    return AAX_SUCCESS;
+  }
+  return AAX_CIPlugParameters::QueryInterface(id, object);
 }
 
 AAX_Result IPlugAAX::Initialize(AAX_IController* controller)
@@ -250,15 +273,7 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk)
 
 AAX_Result IPlugAAX::TimerWakeup()
 {
-  try
-  {
-    GetEditorTimer().Advance(kTimerWakeupPeriodMs);
-    return AAX_SUCCESS;
-  }
-  catch (...)
-  {
-    return AAX_ERROR_UNKNOWN_EXCEPTION;
-  }
+  return AAX_SUCCESS;
 }
 
 void IPlugAAX::AlgorithmProcessFunction(void* const instancesBegin[], const void* instancesEnd) OSTRILON_NONBLOCKING
@@ -371,6 +386,18 @@ void IPlugAAX::CloseEditorOfGui(AAX_CEffectGUI_IPLUG& gui) noexcept
   catch (...)
   {
     // The web view is gone whatever failed on the way; the host's view stays usable.
+  }
+}
+
+void IPlugAAX::WakeEditorTimer() noexcept
+{
+  try
+  {
+    GetEditorTimer().Wake();
+  }
+  catch (...)
+  {
+    // A wake-up that fails is a tick lost; the next one comes.
   }
 }
 

@@ -6,6 +6,9 @@
 #include "framework/wrappers/iplug_api_base.h"
 #include "framework/core/iplug_processor.h"
 #include "framework/core/realtime.h"
+#if defined(_WIN32)
+#include "framework/platform/windows/windows_ui_timer.h"
+#endif
 
 #include <vector>
 
@@ -17,11 +20,32 @@ class AAX_CEffectGUI_IPLUG;
 // parameters; the framework's render procedure finds it in each render context
 // and turns the context (transport, MIDI nodes, float audio) into the
 // framework's processing operations.
+//
+// The editor timer runs on the thread that creates the instance (the host's
+// main thread, the UI thread) and keeps time by the monotonic clock. Two
+// drivers wake it there, and the clock lets it tick at most once a period
+// whichever of them calls and however irregularly:
+// - on Windows the UI thread's own system timer, from construction until the
+//   last reference goes, so the plug-in's UI work (link groups among it) runs
+//   whether a GUI exists or not, and runs on for an editor still open after
+//   the host let go of the instance;
+// - the wake-up of each GUI attached to the instance, which the host makes on
+//   its main thread (the only driver where Windows' timer does not exist); a
+//   wake-up on any other thread wakes nothing.
+// The instance's own wake-up comes on a host thread that is not the UI
+// thread: it drives nothing.
 class IPlugAAX : public IPlugAPIBase, public IPlugProcessor, public AAX_CIPlugParameters
 {
 public:
+  // The framework's own interface of the object, for its GUI's query (no host
+  // asks for it).
+  static constexpr uint32_t kInterfaceID = 0x49506C41; // 'IPlA'
+
   IPlugAAX(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugAAX() override;
+
+  // Answers kInterfaceID besides the effect parameters' interfaces.
+  AAX_Result QueryInterface(uint32_t id, void** object) override;
 
   // AAX_IEffectParameters. Initialisation takes the sample rate from the
   // controller, identifies the host as Pro Tools, pushes every parameter to
@@ -42,11 +66,8 @@ public:
   AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) override;
   AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) override;
   AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
-  // The host's idle call drives the editor timer: each wake-up is one wake-up
-  // period of the timer's clock. The AAX host owns its main thread's periodic
-  // calls and makes this one whether a GUI exists or not, as the plug-in's
-  // UI work (link groups among them) needs; the framework starts no timer of
-  // its own beside it, which would run that work twice as often.
+  // Comes on a host thread that is not the UI thread, where nothing of the
+  // editor timer, the editor or the UI pump may run: it does nothing.
   AAX_Result TimerWakeup() override;
 
   // The render procedure the component description registers: one block for
@@ -80,6 +101,8 @@ private:
   // it open or the editor could not be opened.
   bool OpenEditorInGui(AAX_CEffectGUI_IPLUG& gui, void* parent) noexcept;
   void CloseEditorOfGui(AAX_CEffectGUI_IPLUG& gui) noexcept;
+  // A GUI's wake-up, on the host's main thread.
+  void WakeEditorTimer() noexcept;
   bool ResizeHostView(int width, int height) override;
   AAX_CEffectGUI_IPLUG* mEditorGui = nullptr;
 
@@ -89,6 +112,9 @@ private:
   bool MakeStateChunk(ByteBuffer& chunk);
 
   AAX_IController* mController = nullptr;
+#if defined(_WIN32)
+  WindowsUiTimer mSystemTimer{GetEditorTimer()};
+#endif
   std::vector<std::vector<double>> mInputs;
   std::vector<std::vector<double>> mOutputs;
   std::vector<double*> mInputPointers;

@@ -21,6 +21,43 @@ TEST(EditorTimer, TicksOncePerPeriodOnlyWhileRunning)
   EXPECT_EQ(ticks, 3);
 }
 
+// A clock keeps the timer's time: drivers that call every 30 ms, late, or with
+// their own idea of the time passed only wake it.
+TEST(EditorTimer, WithAClockItTicksOncePerPeriodWhateverItsDriversDo)
+{
+  int64_t now = 0;
+  int ticks = 0;
+  EditorTimer timer(50, [&ticks] { ++ticks; });
+  timer.UseClock([&now] { return now; });
+  EXPECT_EQ(timer.Wake(), 0) << "created stopped";
+  timer.Start();
+  for (now = 30; now <= 600; now += 30)
+    timer.Wake();
+  EXPECT_EQ(ticks, 12) << "twenty wake-ups in 600 ms";
+
+  // 400 ms late: one tick, and the next a period later, not at once.
+  now = 1000;
+  EXPECT_EQ(timer.Wake(), 1);
+  EXPECT_EQ(timer.Wake(), 0);
+  now = 1030;
+  EXPECT_EQ(timer.Wake(), 0);
+  now = 1050;
+  EXPECT_EQ(timer.Wake(), 1);
+
+  now = 1060;
+  EXPECT_EQ(EditorTimer::RunDueTimers(500), 0) << "the time the driver says passed does not count";
+  now = 1100;
+  EXPECT_EQ(timer.Advance(10), 1);
+  now = 1200;
+  int firedElsewhere = -1;
+  std::thread([&] { firedElsewhere = timer.Wake(); }).join();
+  EXPECT_EQ(firedElsewhere, 0) << "woken on another thread than its own";
+  timer.Stop();
+  now = 2000;
+  EXPECT_EQ(timer.Wake(), 0);
+  EXPECT_EQ(ticks, 15);
+}
+
 TEST(EditorTimer, FiresOnlyOnTheThreadThatCreatedIt)
 {
   int ticks = 0;

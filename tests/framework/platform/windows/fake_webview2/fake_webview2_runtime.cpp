@@ -95,6 +95,9 @@ struct State
   bool offersDownloads = false;
   WebView* webView = nullptr;
   std::vector<HWND> windowsNamed; // by the calls recorded, in order
+  // The runtime's objects answer only the thread they belong to; the fake's
+  // all belong to the thread that first used it, the test's UI thread.
+  DWORD thread = GetCurrentThreadId();
 };
 
 State& Fake()
@@ -105,6 +108,9 @@ State& Fake()
 
 void Record(std::string line)
 {
+  if (GetCurrentThreadId() != Fake().thread)
+    Fake().log.push_back("unexpected thread: " + line + " called on thread " + std::to_string(GetCurrentThreadId()) +
+                         ", the object belongs to thread " + std::to_string(Fake().thread));
   Fake().log.push_back(std::move(line));
 }
 
