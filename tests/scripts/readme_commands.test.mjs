@@ -100,7 +100,7 @@ test('what the README says of velocity, accents and modes is what the plug-in pl
     /Velocity (\d+) on an accented step with LFO Max (\d+) plays (\d+), not/.exec(readme);
   assert.deepEqual(new Set(render(...accented, '--set', 'Custom pattern 1=1', '--set', `Msg. Val. 0=${accentVelocity}`,
     '--set', `LFO  Max 1=${accentMax}`)), new Set([Number(accentPlays)]));
-  assert.match(readme, /In CC mode accents do nothing: every hit\nsends the lane's Velocity as the controller value/);
+  assert.match(readme, /In CC mode accents do nothing: an accented\nstep sends the same controller value as any other/);
   const controllerValues = (...args) => messages(...args).filter(([status]) => status === 176).map(([, , value]) => value);
   const cc = [...accented, '--set', 'Mode 0=4', '--set', 'Msg. Val. 0=80'];
   assert.deepEqual(controllerValues(...cc), [80, 80, 80, 80]);
