@@ -32,9 +32,16 @@ function commandLines() {
   return lines;
 }
 
-function render(...args) {
+// The messages a render sends, as [status, data1, data2] (status 144 a
+// note-on of channel 1, 176 a controller of channel 1).
+function messages(...args) {
   return execFileSync(host, ['render', '--events', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] })
-    .split('\n').filter((line) => line.split(' ')[1] === '144').map((line) => Number(line.split(' ')[3]));
+    .split('\n').filter(Boolean).map((line) => line.split(' ').slice(1).map(Number));
+}
+
+// The velocities of the note-ons.
+function render(...args) {
+  return messages(...args).filter(([status]) => status === 144).map(([, , velocity]) => velocity);
 }
 
 test('every command line names a program that exists, and the host\'s examples run as written', () => {
@@ -88,9 +95,39 @@ test('what the README says of velocity, accents and modes is what the plug-in pl
   assert.deepEqual(new Set(render(...accented)), new Set([100]));
   assert.deepEqual(new Set(render(...accented, '--set', 'Custom pattern 1=1')), new Set([127]));
 
+  // Accents stay within LFO Min and Max, and do nothing in CC mode.
+  const [, accentVelocity, accentMax, accentPlays] =
+    /Velocity (\d+) on an accented step with LFO Max (\d+) plays (\d+), not/.exec(readme);
+  assert.deepEqual(new Set(render(...accented, '--set', 'Custom pattern 1=1', '--set', `Msg. Val. 0=${accentVelocity}`,
+    '--set', `LFO  Max 1=${accentMax}`)), new Set([Number(accentPlays)]));
+  assert.match(readme, /In CC mode accents do nothing: an accented\nstep sends the same controller value as any other/);
+  const controllerValues = (...args) => messages(...args).filter(([status]) => status === 176).map(([, , value]) => value);
+  const cc = [...accented, '--set', 'Mode 0=4', '--set', 'Msg. Val. 0=80'];
+  assert.deepEqual(controllerValues(...cc), [80, 80, 80, 80]);
+  assert.deepEqual(controllerValues(...cc, '--set', 'Custom pattern 1=1'), [80, 80, 80, 80]);
+
+  // Transpose beyond the note range plays its last note.
+  const [, held, semitones, plays] = /held (\d+) with \+(\d+) plays (\d+)\), one below 0 as 0/.exec(readme);
+  const arpeggio = (note, transpose) => new Set(messages('--beats', '1', '--set', 'Mode 0=1',
+    '--set', `Transpose 1=${transpose}`, '--hold', String(note)).filter(([status]) => status === 144).map(([, n]) => n));
+  assert.deepEqual(arpeggio(held, semitones), new Set([Number(plays)]));
+  assert.deepEqual(arpeggio(5, -12), new Set([0]));
+
   // The mode names as `params` prints them stand beside the editor's.
   const params = execFileSync(host, ['params'], { encoding: 'utf8' });
   const modes = /"Mode 0".*? (0 Note, 1 Arp\. Up, 2 Arp\. Dwn, 3 Chord) \(held notes\), (4 Contr\.)/.exec(params);
   assert.ok(modes, params.split('\n').find((line) => line.includes('"Mode 0"')));
   assert.match(readme, /0 Note, 1 Arp\. Up \(the editor's Arp ↑\), 2 Arp\. Dwn \(Arp ↓\), 3 Chord, 4 Contr\.\n\(CC\)/);
+});
+
+test('Steps below Hits, set through the parameters, is raised back to Hits, custom pattern or not', () => {
+  const [, statement] = /Through a DAW's parameter view or `--set`, Steps below Hits is raised back to Hits, custom pattern or not \(`([^`]+)`\)/
+    .exec(readme);
+  const setting = statement.replace(/ became .*/, '');
+  const custom = ['--set', 'Custom stored 1=1', '--set', 'Custom pattern 1=1', '--set', 'Step mask low 1=15'];
+  for (const extra of [[], custom]) {
+    const result = spawnSync(host, ['render', '--beats', '1', '--set', setting, ...extra], { encoding: 'utf8' });
+    assert.equal(result.status, 0, result.stderr);
+    assert.ok(result.stderr.includes(statement), result.stderr);
+  }
 });
