@@ -107,7 +107,8 @@ test('names outside ASCII are saved and listed back exactly; the name field hold
 
   // The field counts what the plug-in counts: 40 "é" are 80 bytes, so 32 of
   // them fill it, typed or pasted, and no more go in.
-  const bytesText = 'a plain letter takes 1 byte, an accented letter 2';
+  const bytesText = 'a plain letter takes 1 byte, an accented letter 2, a Chinese, Japanese or Korean character 3, ' +
+    'an emoji 4 or more';
   assert.equal(await page.getAttribute('.tooltip-wrapper:has(#preset-name)', 'title'),
     `Enter a preset name of up to 64 bytes: ${bytesText}.`);
   const full = { text: `The name is full: preset names hold 64 bytes (${bytesText}).`, kind: null };
