@@ -552,9 +552,10 @@ function characterBoundaries(text) {
 // field to its characters: of the text the edit inserted (between what it
 // kept of the text before and after), only the whole characters that fit,
 // cut where a person sees one character end, never inside one (which would
-// leave a dangling joiner, half a flag or a letter without its accent).
-// An edit that joins the text around it into one character (a mark typed
-// after its letter) goes in whole or not at all.
+// leave a dangling joiner, half a flag or a letter without its accent). A
+// character the edit completed from text already there (the last part of an
+// emoji typed piece by piece, a mark after its letter) goes whole or not at
+// all, so a name comes out the same whether it was typed or pasted.
 // Returns {value, caret, cut}; cut is true when something was left out.
 function fitPresetName(before, after, maxBytes = PRESET_NAME_MAX_BYTES) {
   if (utf8ByteLength(after) <= maxBytes) return { value: after, caret: -1, cut: false };
@@ -566,18 +567,15 @@ function fitPresetName(before, after, maxBytes = PRESET_NAME_MAX_BYTES) {
   const boundaries = characterBoundaries(after);
   const start = boundaries.filter((b) => b <= head).at(-1);
   const end = boundaries.find((b) => b >= after.length - tail);
-  if (start === head && end === after.length - tail) {
-    const rest = after.slice(end);
-    const fits = boundaries.filter((b) => b >= start && b <= end).reverse()
-      .find((b) => utf8ByteLength(after.slice(0, b) + rest) <= maxBytes);
-    if (fits !== undefined) return { value: after.slice(0, fits) + rest, caret: fits, cut: true };
-  }
-  // Nothing of the edit fits as whole characters: the field stays as it was.
+  const rest = after.slice(end);
+  const fits = boundaries.filter((b) => b >= start && b <= end).reverse()
+    .find((b) => utf8ByteLength(after.slice(0, b) + rest) <= maxBytes);
+  if (fits !== undefined) return { value: after.slice(0, fits) + rest, caret: fits, cut: true };
   // Text before that was already too long (it never is, as the field is kept
   // short) loses whole characters at its end.
-  let value = before;
+  let value = after.slice(0, start) + rest;
   while (utf8ByteLength(value) > maxBytes) value = value.slice(0, characterBoundaries(value).at(-2));
-  return { value, caret: Math.min(head, value.length), cut: true };
+  return { value, caret: Math.min(start, value.length), cut: true };
 }
 
 // What a saved name became, when the plug-in stored it under another name

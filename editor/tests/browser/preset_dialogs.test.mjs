@@ -274,7 +274,7 @@ test('a name the plug-in stores differently is said so when it is saved', async 
   assert.equal(await page.evaluate(() => document.activeElement.id), 'save-state');
 });
 
-test('a long name in the Open list ends in an ellipsis and shows whole in its tooltip', async () => {
+test('a long name in the Open list wraps to show whole, and shows whole in its tooltip', async () => {
   const long = 'Polymeter 5 against 7 with ghost notes and a long hi-hat tail';
   writeFileSync(join(presetsFolder(), `${long}.json`), '{"params": {"Link group": 0}}');
   await page.click('#open-state');
@@ -282,10 +282,10 @@ test('a long name in the Open list ends in an ellipsis and shows whole in its to
   const option = await page.evaluate((name) => {
     const element = [...document.querySelectorAll('#preset-list option')].find((o) => o.value === name);
     const style = getComputedStyle(element);
-    return { title: element.title, textOverflow: style.textOverflow, whiteSpace: style.whiteSpace,
-      cut: element.scrollWidth > element.clientWidth };
+    return { title: element.title, whiteSpace: style.whiteSpace,
+      cut: element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight };
   }, long);
-  assert.deepEqual(option, { title: long, textOverflow: 'ellipsis', whiteSpace: 'nowrap', cut: true });
+  assert.deepEqual(option, { title: long, whiteSpace: 'normal', cut: false });
   await page.keyboard.press('Escape');
   assert.equal(await isOpen('preset-load-dialog'), false);
 });

@@ -69,9 +69,12 @@ test('a name too long for 64 bytes is cut between the characters a person sees, 
     // typed at the end, and into the middle, where the text after the caret stays
     ['a'.repeat(50), 'a'.repeat(50) + family, 'a'.repeat(50), 50],
     ['ab', `a${flag.repeat(9)}b`, `a${flag.repeat(7)}b`, 29],
-    // a mark typed after a base that is already there: the edit does not fit
-    // and the field stays as it was, the base whole as the user left it
-    ['a'.repeat(63) + 'e', 'a'.repeat(63) + accented, 'a'.repeat(63) + 'e', 64],
+    // the last piece of a character typed piece by piece (as a keyboard that
+    // sends one code point at a time types an emoji, or a mark after its
+    // letter): the character goes whole, as it would from a paste
+    ['a'.repeat(50) + '👨\u200d👩\u200d', 'a'.repeat(50) + '👨\u200d👩\u200d👧', 'a'.repeat(50), 50],
+    ['a'.repeat(63) + 'e', 'a'.repeat(63) + accented, 'a'.repeat(63), 63],
+    ['a'.repeat(57) + '🇫', 'a'.repeat(57) + flag, 'a'.repeat(57), 57],
   ];
   for (const [before, after, value, caret] of cases) {
     assert.deepEqual({ ...fit(before, after) }, { value, caret, cut: true }, JSON.stringify(after));
