@@ -4,7 +4,7 @@
 // focused control keeps its face, the resize handle lies beside the maker's
 // logo, the notes of one row name their fields, and a preset name of 64
 // bytes can be read whole with tooltips off.
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -22,6 +22,14 @@ before(async () => {
 });
 after(async () => {
   await editor?.stop();
+});
+// A test that failed with a dialog open leaves the page as the next one
+// expects it: no dialog over the controls it clicks.
+afterEach(async () => {
+  await page.evaluate(() => {
+    for (const dialog of document.querySelectorAll('.modal.show')) bootstrap.Modal.getInstance(dialog)?.hide();
+  });
+  await page.waitForSelector('.modal.show', { state: 'detached' });
 });
 
 const ZOOMS = [0.6, 1, 1.5];
@@ -193,7 +201,7 @@ test('a control focused from the keyboard keeps its face and adds the ring', asy
     await page.click(opener);
     await editor.tick();
     await tour(6);
-    await page.keyboard.press('Escape');
+    await page.evaluate(() => bootstrap.Modal.getInstance(document.querySelector('.modal.show')).hide());
     await editor.tick();
   }
   for (const id of ['open-state', 'save-state', 'about', 'brand-logo', 'copy-lane', 'close-about']) {

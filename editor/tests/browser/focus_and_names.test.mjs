@@ -4,7 +4,7 @@
 // control and closes with the same × as the preset dialogs; a lane switch that
 // stops MIDI Learn says so. And preset names, typed or pasted, are cut only
 // between the characters a person sees.
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEditor } from './harness/editor_relay.mjs';
 import { loadCore } from '../support/core_module.mjs';
@@ -20,6 +20,14 @@ before(async () => {
 });
 after(async () => {
   await editor?.stop();
+});
+// A test that failed with a dialog open leaves the page as the next one
+// expects it: no dialog over the controls it clicks.
+afterEach(async () => {
+  await page.evaluate(() => {
+    for (const dialog of document.querySelectorAll('.modal.show')) bootstrap.Modal.getInstance(dialog)?.hide();
+  });
+  await page.waitForSelector('.modal.show', { state: 'detached' });
 });
 
 const focused = () => page.evaluate(() => {
@@ -114,7 +122,7 @@ test('an open dialog keeps Tab and Shift+Tab inside, and Escape closes it wherev
         assert.ok(inside, `${dialog}, ${how} ${i + 1}: the focus is on ${await focused()}`);
       }
       await page.keyboard.press('Escape');
-      await page.waitForSelector(`#${dialog}`, { state: 'hidden' });
+      assert.equal(await isOpen(dialog), false, `${dialog} closed by Escape after ${how}`);
       assert.equal(await focused(), opener, `${dialog} closed by Escape after ${how}; the opener has the focus`);
     }
     // The focus lost to the page (as when a focused control is disabled):
@@ -126,8 +134,7 @@ test('an open dialog keeps Tab and Shift+Tab inside, and Escape closes it wherev
     await page.evaluate(() => document.activeElement.blur());
     assert.equal(await focused(), 'body');
     await page.keyboard.press('Escape');
-    await page.waitForSelector(`#${dialog}`, { state: 'hidden' });
-    assert.equal(await isOpen(dialog), false);
+    assert.equal(await isOpen(dialog), false, `${dialog} closed by Escape with the focus on the page`);
   }
 });
 
@@ -142,7 +149,7 @@ test('About opens on its first control and closes with the same × as the preset
   assert.deepEqual(closes, [['preset-load-dialog', 'Close', 'modal'], ['preset-save-dialog', 'Close', 'modal'],
     ['about-dialog', 'Close', 'modal']]);
   await page.click('#about-dialog .btn-close');
-  await page.waitForSelector('#about-dialog', { state: 'hidden' });
+  assert.equal(await isOpen('about-dialog'), false);
   assert.equal(await focused(), 'about');
   // From the maker's logo too, and the focus goes back there.
   await page.click('#brand-logo');
@@ -151,7 +158,7 @@ test('About opens on its first control and closes with the same × as the preset
   await page.keyboard.press('Shift+Tab');
   assert.equal(await focused(), 'btn-close');
   await page.keyboard.press('Enter');
-  await page.waitForSelector('#about-dialog', { state: 'hidden' });
+  assert.equal(await isOpen('about-dialog'), false);
   assert.equal(await focused(), 'brand-logo');
 });
 
