@@ -524,7 +524,8 @@ function utf8ByteLength(text) {
 
 // A preset name is counted, limited and described in one measure: the UTF-8
 // bytes the plug-in stores and checks.
-const PRESET_NAME_BYTES_TEXT = 'a plain letter takes 1 byte, an accented letter 2';
+const PRESET_NAME_BYTES_TEXT = 'a plain letter takes 1 byte, an accented letter 2, ' +
+  'a Chinese, Japanese or Korean character 3, an emoji 4 or more';
 
 // Why a typed preset name cannot be saved, or '' when it can.
 function presetNameProblem(name) {
@@ -535,33 +536,46 @@ function presetNameProblem(name) {
   return '';
 }
 
+// The places in a text between the characters a person sees (grapheme
+// clusters: a letter with its marks, an emoji with its joiners and skin tone,
+// a flag's two letters), in code units, from 0 to its length.
+function characterBoundaries(text) {
+  const boundaries = [];
+  for (const { index } of new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)) {
+    boundaries.push(index);
+  }
+  boundaries.push(text.length);
+  return boundaries;
+}
+
 // The name field after an edit, held to 64 bytes as a length limit holds a
 // field to its characters: of the text the edit inserted (between what it
-// kept of the text before and after), only the whole characters that fit.
+// kept of the text before and after), only the whole characters that fit,
+// cut where a person sees one character end, never inside one (which would
+// leave a dangling joiner, half a flag or a letter without its accent). A
+// character the edit completed from text already there (the last part of an
+// emoji typed piece by piece, a mark after its letter) goes whole or not at
+// all, so a name comes out the same whether it was typed or pasted.
 // Returns {value, caret, cut}; cut is true when something was left out.
 function fitPresetName(before, after, maxBytes = PRESET_NAME_MAX_BYTES) {
   if (utf8ByteLength(after) <= maxBytes) return { value: after, caret: -1, cut: false };
-  const a = Array.from(before);
-  const b = Array.from(after);
   let head = 0;
-  while (head < a.length && head < b.length && a[head] === b[head]) head++;
+  while (head < before.length && head < after.length && before[head] === after[head]) head++;
   let tail = 0;
-  while (tail < a.length - head && tail < b.length - head && a[a.length - 1 - tail] === b[b.length - 1 - tail]) tail++;
-  const kept = b.slice(0, head).join('') + b.slice(b.length - tail).join('');
-  let room = maxBytes - utf8ByteLength(kept);
-  let inserted = '';
-  for (const character of b.slice(head, b.length - tail)) {
-    const size = utf8ByteLength(character);
-    if (size > room) break;
-    inserted += character;
-    room -= size;
-  }
-  const start = b.slice(0, head).join('');
+  while (tail < before.length - head && tail < after.length - head &&
+    before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
+  const boundaries = characterBoundaries(after);
+  const start = boundaries.filter((b) => b <= head).at(-1);
+  const end = boundaries.find((b) => b >= after.length - tail);
+  const rest = after.slice(end);
+  const fits = boundaries.filter((b) => b >= start && b <= end).reverse()
+    .find((b) => utf8ByteLength(after.slice(0, b) + rest) <= maxBytes);
+  if (fits !== undefined) return { value: after.slice(0, fits) + rest, caret: fits, cut: true };
   // Text before that was already too long (it never is, as the field is kept
-  // short) is cut at its end.
-  let value = start + inserted + b.slice(b.length - tail).join('');
-  while (utf8ByteLength(value) > maxBytes) value = Array.from(value).slice(0, -1).join('');
-  return { value, caret: Math.min(value.length, start.length + inserted.length), cut: true };
+  // short) loses whole characters at its end.
+  let value = after.slice(0, start) + rest;
+  while (utf8ByteLength(value) > maxBytes) value = value.slice(0, characterBoundaries(value).at(-2));
+  return { value, caret: Math.min(start, value.length), cut: true };
 }
 
 // What a saved name became, when the plug-in stored it under another name

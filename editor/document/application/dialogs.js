@@ -184,6 +184,18 @@ function cancelLearn(chosenNote) {
   schedule();
 }
 
+// Learning ended because another lane was selected: said under the Note
+// field (now the new lane's, so the text names the lane that was learning)
+// and, before the new lane's help, on the screen-reader line.
+function sayLearnCancelledByLane(lane, laneHelp) {
+  const text = `MIDI Learn cancelled. Lane ${lane + 1} keeps its assigned note.`;
+  setHelpText(`${text} ${laneHelp}`);
+  const note = panelField(P.number);
+  if (!note) return;
+  note.feedback.textContent = text;
+  note.feedback.dataset.kind = 'learn';
+}
+
 // Learning ended by the user's own Cancel or Escape: the Learn button says
 // so by itself, so the prompt under the Note field just goes.
 function cancelLearnByUser() {
@@ -553,6 +565,9 @@ function setupDialogs() {
 
   byId('about').addEventListener('click', () => openAboutDialog(byId('about')));
   byId('brand-logo').addEventListener('click', () => openAboutDialog(byId('brand-logo')));
+  // Opened on its first control, as the preset dialogs are, so that the
+  // focus shows where the keyboard is.
+  aboutDialog.addEventListener('shown.bs.modal', () => byId('theme-select').focus());
   aboutDialog.addEventListener('hidden.bs.modal', () => {
     const opener = aboutOpener || byId('about');
     aboutOpener = null;
@@ -639,7 +654,53 @@ function toggleOnEnter(event) {
   target.click();
 }
 
+// The controls of a dialog that Tab stops at, in document order.
+function dialogTabStops(dialog) {
+  return [...dialog.querySelectorAll('button, input, select, textarea, [tabindex]')].filter((element) =>
+    element.tabIndex >= 0 && !element.disabled && !element.closest('[hidden], [inert]') &&
+    element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden');
+}
+
+// An open dialog is modal for the keyboard too: Tab past its last control
+// comes round to its first (and Shift+Tab the other way), where the browser
+// would move on to its own frame and leave the dialog, whose Escape then no
+// longer reached it.
+function keepTabInDialog(event) {
+  if (event.key !== 'Tab' || event.defaultPrevented || openDialog === null || event.altKey || event.ctrlKey ||
+      event.metaKey) return;
+  const stops = dialogTabStops(openDialog);
+  if (stops.length === 0) {
+    event.preventDefault();
+    return;
+  }
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  const at = document.activeElement;
+  const inside = openDialog.contains(at);
+  if (event.shiftKey && (!inside || at === first || at === openDialog)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && (!inside || at === last)) {
+    event.preventDefault();
+    first.focus();
+  }
+}
+
+// Escape closes the open dialog wherever the focus is (Bootstrap listens on
+// the dialog itself, which the focus may have left: a control disabled while
+// it had the focus drops it to the page). A dialog waiting for the plug-in
+// refuses, as it refuses its own Escape.
+function closeDialogOnEscape(event) {
+  if (event.key !== 'Escape' || event.defaultPrevented || openDialog === null || openDialog.contains(event.target)) {
+    return;
+  }
+  event.preventDefault();
+  bootstrap.Modal.getOrCreateInstance(openDialog).hide();
+}
+
 function setupKeyboard() {
+  document.addEventListener('keydown', keepTabInDialog);
+  document.addEventListener('keydown', closeDialogOnEscape);
   document.addEventListener('keydown', cancelLearnOnEscape);
   document.addEventListener('keydown', toggleOnEnter);
 }

@@ -151,11 +151,16 @@ function laneSteps(lane) {
 
 function selectLane(lane, focus = false) {
   const next = ((Math.round(lane) % COUNT) + COUNT) % COUNT;
-  if (next !== selectedLane) cancelLearn();
+  const learning = next !== selectedLane ? learnLane : -1;
+  if (learning >= 0) cancelLearn();
   selectedLane = next;
   finishGesture();
   resetPanelFeedback();
-  setHelpText(`Lane ${next + 1}: edit Rhythm, MIDI output and Modulation. On / Off controls MIDI output.`);
+  const laneHelp = `Lane ${next + 1}: edit Rhythm, MIDI output and Modulation. On / Off controls MIDI output.`;
+  // The user chose a lane, not to stop MIDI Learn: say that it stopped, under
+  // the Note field the prompt stood under and on the screen-reader line.
+  if (learning >= 0) sayLearnCancelledByLane(learning, laneHelp);
+  else setHelpText(laneHelp);
   rebindPanelFields();
   if (focus) laneRows[next].tab.focus();
   schedule();

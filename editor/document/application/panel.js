@@ -45,6 +45,13 @@ function fieldCaption(f) {
   return f.caption.textContent;
 }
 
+// The caption, and the name a note of the field shows when it shares its row
+// with another field's note.
+function setFieldCaption(f, text) {
+  f.caption.textContent = text;
+  f.feedback.setAttribute('data-caption', text);
+}
+
 function addField(offset, label, container, kind) {
   const role = { [P.mode]: 'impact', [P.steps]: 'action', [P.beats]: 'action', [P.value]: 'action',
     [P.length]: 'action', [P.amount]: 'action' }[offset] || 'neutral';
@@ -64,7 +71,8 @@ function addField(offset, label, container, kind) {
   const detail = makeElement('span', { id: `help-${offset}`, className: 'sr-only' });
   // The field's error or limit note, shown while it lasts in the notes of its
   // row (below); the input is described by it, and the help line repeats it.
-  const feedback = makeElement('div', { id: `error-${offset}`, className: 'field-feedback' });
+  const feedback = makeElement('div', { id: `error-${offset}`, className: 'field-feedback' },
+    { 'data-caption': label });
   field.append(caption, input);
   if (offset === P.number) {
     // MIDI learn of the lane's note sits beside the select, a click target of
@@ -111,39 +119,55 @@ function addField(offset, label, container, kind) {
   return f;
 }
 
+// The user has typed into the field since it took the focus or since its
+// text was last committed: its text is theirs, not the value's.
+function isTyping(f) {
+  return f.typed && document.activeElement === f.input && !f.input.disabled;
+}
+
 function installTextField(f) {
   const input = f.input;
-  let skipCommit = false;
+  f.typed = false;
+  input.addEventListener('focus', () => { f.typed = false; });
+  // Leaving the field commits what was typed; a field left as it was commits
+  // nothing (its text may be a value the host has changed since).
   input.addEventListener('blur', () => {
-    if (skipCommit) { skipCommit = false; return; }
-    commitTypedText(f);
+    const typed = f.typed;
+    f.typed = false;
+    if (typed) commitTypedText(f);
   });
   input.addEventListener('keydown', (e) => {
     resetWheelState(f.wheel);
     if (input.disabled) return;
     if (e.key === 'Enter') {
+      // Committed where the user is: the focus stays, the text selected for
+      // the next value.
       e.preventDefault();
-      input.blur();
+      f.typed = false;
+      commitTypedText(f);
+      input.select();
     } else if (e.key === 'Escape') {
       e.preventDefault();
+      f.typed = false;
       clearFieldError(f);
       showFieldValue(f);
-      skipCommit = true;
       input.blur();
-      skipCommit = false;
       schedule();
     } else if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
       e.preventDefault();
+      f.typed = false;
       stepField(f, e.key === 'ArrowUp' ? 1 : -1);
     }
   });
-  input.addEventListener('input', () => resetWheelState(f.wheel));
+  input.addEventListener('input', () => {
+    f.typed = true;
+    resetWheelState(f.wheel);
+  });
   // A host value shows at once, unless the user is typing or the text is
   // marked invalid; the render shows it too.
   input.addEventListener('change', () => {
     if (!f.control.isHostUpdate()) return;
-    const typing = document.activeElement === input && !input.disabled;
-    if (!typing && input.getAttribute('aria-invalid') !== 'true') showFieldValue(f);
+    if (!isTyping(f) && input.getAttribute('aria-invalid') !== 'true') showFieldValue(f);
   });
   input.addEventListener('dblclick', () => input.select());
   input.addEventListener('pointerdown', (e) => onFieldPointerDown(e, f));
@@ -297,7 +321,13 @@ function showFieldValue(f) {
   let text = null;
   if (f.kind === 'text') text = formatFieldValue(f.offset, v);
   else if (f.kind === 'select') text = String(Math.round(v));
-  if (text !== null && f.input.value !== text) f.input.value = text;
+  if (text === null || f.input.value === text) return;
+  // A focused field whose whole text was selected (after Enter) keeps it so.
+  const input = f.input;
+  const selected = document.activeElement === input && input.value.length > 0 &&
+    input.selectionStart === 0 && input.selectionEnd === input.value.length;
+  input.value = text;
+  if (selected) input.select();
 }
 
 function fieldTooltip(f) {
@@ -522,9 +552,9 @@ function renderPanel() {
     renderedMode = mode;
     rebuildNoteOptions(mode);
     const number = panelField(P.number);
-    number.caption.textContent = mode === MODE_CONTROLLER ? 'CC number' : 'Note';
+    setFieldCaption(number, mode === MODE_CONTROLLER ? 'CC number' : 'Note');
     number.input.classList.toggle('note', mode === 0);
-    panelField(P.value).caption.textContent = mode === MODE_CONTROLLER ? 'Value' : 'Velocity';
+    setFieldCaption(panelField(P.value), mode === MODE_CONTROLLER ? 'Value' : 'Velocity');
   }
   setTextIfChanged(gridElement('mode-help'), mode === 0 ? 'A fixed MIDI note on each hit.'
     : mode === MODE_CONTROLLER ? 'MIDI CC messages. No note duration.' : 'Incoming MIDI notes. Set velocity and length here.');
@@ -565,8 +595,7 @@ function renderField(f, n, mode, custom) {
     setAttributeIfChanged(input, 'aria-valuemax', String(max));
     setAttributeIfChanged(input, 'aria-valuenow', String(v));
     setAttributeIfChanged(input, 'aria-valuetext', formatFieldValue(f.offset, v));
-    const typing = document.activeElement === input && !input.disabled;
-    if (!typing && input.getAttribute('aria-invalid') !== 'true') showFieldValue(f);
+    if (!isTyping(f) && input.getAttribute('aria-invalid') !== 'true') showFieldValue(f);
   }
 }
 

@@ -125,7 +125,7 @@ test('each dialog, opened from the keyboard, keeps Tab inside and names every co
       '#load-preset-confirm']],
     ['#save-state', '#preset-save-dialog', ['#preset-name', 'button.btn-close', '#cancel-preset-save',
       '#save-preset-confirm']],
-    ['#about', '#about-dialog', ['#theme-select', '#tooltips-toggle', '#close-about']],
+    ['#about', '#about-dialog', ['button.btn-close', '#theme-select', '#tooltips-toggle', '#close-about']],
   ];
   // One saved preset, so that the list and its Open button are in use.
   const folder = join(editor.dataHome, 'VaskorOstrilon', 'Presets');

@@ -44,7 +44,7 @@ test('theme and tooltips are saved to the preferences file and restored when the
   assert.ok(shown.length > 100, 'the editor carries its hints as titles');
 
   await page.click('#about');
-  assert.equal(await focused(), 'about-dialog', 'the dialog takes the focus');
+  assert.equal(await focused(), 'theme-select', 'the dialog\'s first control takes the focus');
   await page.selectOption('#theme-select', 'light');
   assert.deepEqual(await appearance(), { theme: 'light', bsTheme: 'light', select: 'light', tooltips: true });
   await page.click('#tooltips-toggle');

@@ -107,7 +107,8 @@ test('names outside ASCII are saved and listed back exactly; the name field hold
 
   // The field counts what the plug-in counts: 40 "é" are 80 bytes, so 32 of
   // them fill it, typed or pasted, and no more go in.
-  const bytesText = 'a plain letter takes 1 byte, an accented letter 2';
+  const bytesText = 'a plain letter takes 1 byte, an accented letter 2, a Chinese, Japanese or Korean character 3, ' +
+    'an emoji 4 or more';
   assert.equal(await page.getAttribute('.tooltip-wrapper:has(#preset-name)', 'title'),
     `Enter a preset name of up to 64 bytes: ${bytesText}.`);
   const full = { text: `The name is full: preset names hold 64 bytes (${bytesText}).`, kind: null };
@@ -273,7 +274,7 @@ test('a name the plug-in stores differently is said so when it is saved', async 
   assert.equal(await page.evaluate(() => document.activeElement.id), 'save-state');
 });
 
-test('a long name in the Open list ends in an ellipsis and shows whole in its tooltip', async () => {
+test('a long name in the Open list wraps to show whole, and shows whole in its tooltip', async () => {
   const long = 'Polymeter 5 against 7 with ghost notes and a long hi-hat tail';
   writeFileSync(join(presetsFolder(), `${long}.json`), '{"params": {"Link group": 0}}');
   await page.click('#open-state');
@@ -281,10 +282,10 @@ test('a long name in the Open list ends in an ellipsis and shows whole in its to
   const option = await page.evaluate((name) => {
     const element = [...document.querySelectorAll('#preset-list option')].find((o) => o.value === name);
     const style = getComputedStyle(element);
-    return { title: element.title, textOverflow: style.textOverflow, whiteSpace: style.whiteSpace,
-      cut: element.scrollWidth > element.clientWidth };
+    return { title: element.title, whiteSpace: style.whiteSpace,
+      cut: element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight };
   }, long);
-  assert.deepEqual(option, { title: long, textOverflow: 'ellipsis', whiteSpace: 'nowrap', cut: true });
+  assert.deepEqual(option, { title: long, whiteSpace: 'normal', cut: false });
   await page.keyboard.press('Escape');
   assert.equal(await isOpen('preset-load-dialog'), false);
 });

@@ -138,7 +138,7 @@ test('the markup holds every element the scripts and the style sheet look up, on
     assert.ok(body.includes(marker), marker);
   }
   assert.equal(body.split('class="modal"').length - 1, 3);
-  assert.equal(body.split('class="btn-close"').length - 1, 2, 'the About dialog has no close button in its header');
+  assert.equal(body.split('class="btn-close"').length - 1, 3, 'each dialog has a close button in its header');
   assert.match(body, /<main id="editor" aria-label="Vaskor Ostrilon" aria-busy="true" inert>/);
   assert.match(body, /id="control-help" class="sr-only" role="status">Loading lane parameters…</);
 });

@@ -16,7 +16,8 @@ test('learn request ids run from 1 to 2147483647 and then start again at 1', () 
 
 test('a typed preset name is refused on the bytes the plug-in counts', () => {
   const problem = core('presetNameProblem');
-  const tooLong = 'Preset names must be 64 bytes or fewer (a plain letter takes 1 byte, an accented letter 2).';
+  const tooLong = 'Preset names must be 64 bytes or fewer (a plain letter takes 1 byte, an accented letter 2, ' +
+    'a Chinese, Japanese or Korean character 3, an emoji 4 or more).';
   const cases = [
     ['', 'Enter a preset name.'],
     ['Café', ''],
@@ -46,6 +47,61 @@ test('the name field keeps to 64 bytes, keeping whole characters of what was typ
   for (const [before, after, value, caret, cut] of cases) {
     assert.deepEqual({ ...fit(before, after) }, { value, caret, cut }, JSON.stringify(after));
   }
+});
+
+test('a name too long for 64 bytes is cut between the characters a person sees, never inside one', () => {
+  const fit = core('fitPresetName');
+  const family = '👨\u200d👩\u200d👧\u200d👦'; // 25 bytes, one character on screen
+  const flag = '🇫🇷'; // two regional indicators, 8 bytes
+  const thumb = '👍🏽'; // a skin tone joined to its base, 8 bytes
+  const accented = 'e\u0301'; // a base and its combining mark, 3 bytes
+  const cases = [
+    // [what was there, what the edit made, what is kept, caret]: pasted into an empty field
+    ['', 'a'.repeat(50) + family, 'a'.repeat(50), 50],
+    ['', 'a'.repeat(39) + family + family, 'a'.repeat(39) + family, 50],
+    ['', 'a'.repeat(63) + accented, 'a'.repeat(63), 63],
+    ['', 'a'.repeat(61) + accented + 'b', 'a'.repeat(61) + accented, 63],
+    ['', 'a'.repeat(60) + flag, 'a'.repeat(60), 60],
+    ['', 'a'.repeat(52) + flag + flag, 'a'.repeat(52) + flag, 56],
+    ['', 'a'.repeat(57) + thumb, 'a'.repeat(57), 57],
+    ['', '音'.repeat(22), '音'.repeat(21), 21], // 3 bytes each: 21 fit
+    ['', 'ab' + family.repeat(3), 'ab' + family.repeat(2), 24],
+    // typed at the end, and into the middle, where the text after the caret stays
+    ['a'.repeat(50), 'a'.repeat(50) + family, 'a'.repeat(50), 50],
+    ['ab', `a${flag.repeat(9)}b`, `a${flag.repeat(7)}b`, 29],
+    // the last piece of a character typed piece by piece (as a keyboard that
+    // sends one code point at a time types an emoji, or a mark after its
+    // letter): the character goes whole, as it would from a paste
+    ['a'.repeat(50) + '👨\u200d👩\u200d', 'a'.repeat(50) + '👨\u200d👩\u200d👧', 'a'.repeat(50), 50],
+    ['a'.repeat(63) + 'e', 'a'.repeat(63) + accented, 'a'.repeat(63), 63],
+    ['a'.repeat(57) + '🇫', 'a'.repeat(57) + flag, 'a'.repeat(57), 57],
+  ];
+  for (const [before, after, value, caret] of cases) {
+    assert.deepEqual({ ...fit(before, after) }, { value, caret, cut: true }, JSON.stringify(after));
+  }
+  // What is kept of a paste ends where one of its characters ends (so no
+  // joiner, skin tone, mark or second flag letter is left without the rest),
+  // however many bytes are left over.
+  const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  for (const pasted of [family, flag, thumb, accented, '音', 'é']) {
+    for (let fill = 40; fill <= 64; fill++) {
+      const after = 'a'.repeat(fill) + pasted.repeat(3);
+      const kept = fit('', after).value;
+      const ends = [...segmenter.segment(after)].map((s) => s.index + s.segment.length);
+      assert.ok(after.startsWith(kept) && (kept.length === fill || ends.includes(kept.length)),
+        `${fill} a + ${JSON.stringify(pasted)}: ${JSON.stringify(kept)}`);
+      assert.ok(new TextEncoder().encode(kept).length <= 64);
+    }
+  }
+  // A name that fits is left alone, whatever it holds.
+  for (const name of ['a'.repeat(39) + family, 'a'.repeat(56) + thumb, 'a'.repeat(61) + accented]) {
+    assert.deepEqual({ ...fit('', name) }, { value: name, caret: -1, cut: false });
+  }
+});
+
+test('the message on a full name says what letters, accents, CJK and emoji cost', () => {
+  assert.equal(core('PRESET_NAME_BYTES_TEXT'),
+    'a plain letter takes 1 byte, an accented letter 2, a Chinese, Japanese or Korean character 3, an emoji 4 or more');
 });
 
 test('a preset stored under another name than the one typed is said so', () => {
