@@ -181,9 +181,4 @@ bool CPluginFactory::RegisterClass(const PClassInfo2& info, CreateFunction creat
   return true;
 }
 
-bool CPluginFactory::IsClassRegistered(const ClassId& cid) const
-{
-  return FindClass(cid.data()) != nullptr;
-}
-
 } // namespace ostrilon
