@@ -17,8 +17,8 @@ class UiPump : public OpenEditor
 {
 protected:
   std::string PresetFile(const std::string& name) const { return mHome.ProductFolder() + "/Presets/" + name + ".json"; }
-  // A host automation point, rendered; the editor timer's own pass-on of the
-  // automated value is left out of what the test reads.
+  // A host automation point, rendered, and the pass that sends it; the test
+  // reads what comes after.
   void SetPlain(const std::string& name, double value)
   {
     mSession.Host().SetParameterPlain(mSession.Host().FindParameter(name), value);
@@ -73,6 +73,22 @@ TEST_F(UiPump, ValuesAreSentOnceWhenTheyChangeOrAreMarked)
   EXPECT_EQ(Values(mSession.TakeCalls()).size(), 1u);
   mSession.Tick();
   EXPECT_TRUE(Values(mSession.TakeCalls()).empty());
+}
+
+// The audio thread's change reaches the page through the pump's comparison
+// alone: one call per value, in VST 3 as in AAX.
+TEST_F(UiPump, AHostAutomatedValueReachesThePageOnce)
+{
+  const int steps2 = mSession.Host().FindParameter("Steps 2");
+  ASSERT_EQ(steps2, 24);
+  mSession.Host().SetParameterPlain(steps2, 26);
+  mSession.Host().ProcessBlock();
+  mSession.Tick();
+  std::vector<PageCall> values = Values(mSession.TakeCalls());
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].mText, "SPVFD(24, 0.800000)");
+  mSession.Tick();
+  EXPECT_TRUE(Values(mSession.TakeCalls()).empty()) << "not sent again";
 }
 
 TEST_F(UiPump, ALearnedNoteSetsTheLanesNoteAsAnEditAndIsReportedOnce)
