@@ -3,11 +3,11 @@
 #include "aax/aax_stem_format.h"
 #include "plugin/plugin_identity.h"
 
+#include <string>
+
 namespace ostrilon {
 
 namespace {
-
-constexpr char kMidiNodeName[] = "VaskorOstrilon Midi";
 
 int FirstBusChannels(const std::vector<int>& buses)
 {
@@ -23,20 +23,23 @@ void FillSetupInfo(const IOConfig& configuration, AAX_CTypeID pluginId, AaxSetup
   // A configuration without an output bus has no auxiliary stems either.
   setup.mNumAuxOutputStems = configuration.mOutputBuses.empty() ? 0 : static_cast<int32_t>(configuration.mOutputBuses.size()) - 1;
 
-  setup.mManufacturerID = kMakerCode;
-  setup.mProductID = kUniqueId;
+  // Who the plug-in is and what it takes and gives, as it tells every format.
+  const PluginConfig config = MakePluginConfig();
+  setup.mManufacturerID = config.mMakerCode;
+  setup.mProductID = config.mUniqueId;
   setup.mPluginID = pluginId;
   setup.mCanBypass = true;
 
-  setup.mNeedsInputMIDI = true;
-  setup.mInputMIDINodeName = kMidiNodeName;
+  const std::string midiNodeName = config.mProductName + " Midi";
+  setup.mNeedsInputMIDI = config.mMidiIn;
+  setup.mInputMIDINodeName = midiNodeName;
   setup.mInputMIDIChannelMask = 0x0001;
-  setup.mNeedsOutputMIDI = true;
-  setup.mOutputMIDINodeName = kMidiNodeName;
+  setup.mNeedsOutputMIDI = config.mMidiOut;
+  setup.mOutputMIDINodeName = midiNodeName;
   setup.mOutputMIDIChannelMask = 0xffff;
   setup.mNeedsTransport = true;
 
-  setup.mLatency = 0;
+  setup.mLatency = config.mLatency;
 }
 
 } // namespace ostrilon

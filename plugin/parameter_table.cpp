@@ -43,8 +43,8 @@ void DefineLaneSetting(IEditorDelegate& delegate, int lane, LaneSetting setting)
   case kLaneMsgVal: param.DefineIntParameter(name("Msg. Val. ").c_str(), 100, 1, 127, "", 0, ""); break;
   case kLaneMsgLen: param.DefineIntParameter(name("Msg. Len.").c_str(), 100, 10, 100, "", 0, ""); break;
   case kLaneLFOSpeed:
-    param.DefineDoubleParameter(name("LFO  Speed ").c_str(), 10.0, 0.5, 20.0, 0.1, "", 0, "", IParam::ShapeLinear,
-                                IParam::kUnitCustom, nullptr);
+    param.DefineDoubleParameter(name("LFO  Speed ").c_str(), 10.0, 0.5, 20.0, 0.1, "", 0, "", IParam::kUnitCustom,
+                                nullptr);
     break;
   case kLaneLFOAmount: param.DefineIntParameter(name("LFO  Amount ").c_str(), 0, 0, 100, "%", 0, ""); break;
   case kLaneSeqOn: param.DefineBoolParameter(name("Seq. On ").c_str(), lane == 0, "", 0, "", "off", "on"); break;

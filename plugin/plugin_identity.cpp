@@ -15,7 +15,6 @@ PluginConfig MakePluginConfig()
 #else
   config.mChannelIO = "0-1";
 #endif
-  config.mPluginName = kPluginName;
   config.mProductName = kPluginName;
   config.mMakerName = kMakerName;
   config.mVersion = kVersion;
@@ -33,10 +32,6 @@ PluginConfig MakePluginConfig()
   config.mMinEditorHeight = 218;
   config.mMaxEditorHeight = 1968;
   config.mHostResize = false;
-#if defined(__APPLE__)
-  config.mBundleId = "com.vaskor.vst3.VaskorOstrilon";
-  config.mAppGroupId = "com.vaskor.VaskorOstrilon.group";
-#endif
   return config;
 }
 

@@ -32,14 +32,13 @@ int DecimalsOf(double step)
 } // namespace
 
 void IParam::Define(const char* name, EParamType type, double defaultValue, double minValue, double maxValue,
-                    double step, const char* label, int flags, const char* group, EShape shape, int unit,
+                    double step, const char* label, int flags, const char* group, int unit,
                     DisplayFunc display)
 {
   mName = Limited(name);
   mLabel = Limited(label);
   mGroup = Limited(group);
   mType = type;
-  mShape = shape;
   mFlags = flags;
   mUnit = unit;
   mDisplayFunc = display;
@@ -55,7 +54,7 @@ void IParam::Define(const char* name, EParamType type, double defaultValue, doub
 void IParam::DefineBoolParameter(const char* name, bool defaultValue, const char* label, int flags, const char* group,
                                  const char* offText, const char* onText)
 {
-  Define(name, kTypeBool, defaultValue ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, flags | kFlagStepped, group, ShapeLinear,
+  Define(name, kTypeBool, defaultValue ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, flags | kFlagStepped, group,
          kUnitCustom, nullptr);
   SetParameterValueText(0.0, offText);
   SetParameterValueText(1.0, onText);
@@ -64,22 +63,22 @@ void IParam::DefineBoolParameter(const char* name, bool defaultValue, const char
 void IParam::DefineEnumParameter(const char* name, int defaultValue, int valueCount, const char* label, int flags,
                                  const char* group)
 {
-  Define(name, kTypeEnum, defaultValue, 0.0, valueCount - 1, 1.0, label, flags | kFlagStepped, group, ShapeLinear,
+  Define(name, kTypeEnum, defaultValue, 0.0, valueCount - 1, 1.0, label, flags | kFlagStepped, group,
          kUnitCustom, nullptr);
 }
 
 void IParam::DefineIntParameter(const char* name, int defaultValue, int minValue, int maxValue, const char* label,
                                 int flags, const char* group)
 {
-  Define(name, kTypeInt, defaultValue, minValue, maxValue, 1.0, label, flags | kFlagStepped, group, ShapeLinear,
+  Define(name, kTypeInt, defaultValue, minValue, maxValue, 1.0, label, flags | kFlagStepped, group,
          kUnitCustom, nullptr);
 }
 
 void IParam::DefineDoubleParameter(const char* name, double defaultValue, double minValue, double maxValue, double step,
-                                   const char* label, int flags, const char* group, EShape shape, int unit,
+                                   const char* label, int flags, const char* group, int unit,
                                    DisplayFunc display)
 {
-  Define(name, kTypeDouble, defaultValue, minValue, maxValue, step, label, flags, group, shape, unit, display);
+  Define(name, kTypeDouble, defaultValue, minValue, maxValue, step, label, flags, group, unit, display);
 }
 
 void IParam::SetParameterValueText(double value, const char* text)

@@ -25,11 +25,6 @@ public:
     kTypeDouble,
   };
 
-  enum EShape
-  {
-    ShapeLinear,
-  };
-
   enum EFlags
   {
     kFlagsNone = 0,
@@ -55,7 +50,7 @@ public:
                           int flags = 0, const char* group = "");
   void DefineDoubleParameter(const char* name, double defaultValue, double minValue, double maxValue, double step,
                              const char* label = "", int flags = 0, const char* group = "",
-                             EShape shape = ShapeLinear, int unit = kUnitCustom, DisplayFunc display = nullptr);
+                             int unit = kUnitCustom, DisplayFunc display = nullptr);
 
   // The text shown for exactly this value; texts keep the order they were added in.
   void SetParameterValueText(double value, const char* text);
@@ -94,7 +89,6 @@ public:
   double GetStep() const { return mStep; }
   bool IsStepped() const { return (mFlags & kFlagStepped) != 0; }
   int GetUnit() const { return mUnit; }
-  EShape GetShape() const { return mShape; }
   int GetDisplayPrecision() const { return mDisplayPrecision; }
   // Steps between min and max for stepped parameters, 0 for continuous ones.
   int GetStepCount() const;
@@ -109,14 +103,13 @@ public:
 
 private:
   void Define(const char* name, EParamType type, double defaultValue, double minValue, double maxValue,
-              double step, const char* label, int flags, const char* group, EShape shape, int unit,
+              double step, const char* label, int flags, const char* group, int unit,
               DisplayFunc display);
 
   std::string mName;
   std::string mLabel;
   std::string mGroup;
   EParamType mType = kTypeNone;
-  EShape mShape = ShapeLinear;
   double mDefault = 0.0;
   double mMin = 0.0;
   double mMax = 1.0;

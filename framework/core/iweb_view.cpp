@@ -1,14 +1,10 @@
 #include "framework/core/iweb_view.h"
 
 #include <cmath>
-#include <mutex>
 
 namespace ostrilon {
 
 namespace {
-
-std::mutex gPlatformMutex;
-WebViewPlatform gPlatform;
 
 int32_t Pixels(float value)
 {
@@ -24,18 +20,6 @@ int32_t Pixels(float value)
 
 } // namespace
 
-void InstallWebViewPlatform(const WebViewPlatform& platform)
-{
-  const std::lock_guard lock(gPlatformMutex);
-  gPlatform = platform;
-}
-
-WebViewPlatform InstalledWebViewPlatform()
-{
-  const std::lock_guard lock(gPlatformMutex);
-  return gPlatform;
-}
-
 // Shared between the web view and the completion of the creation it started.
 // The completion may run after the web view closed or was destroyed; it then
 // finds no owner.
@@ -44,12 +28,7 @@ struct IWebView::CreationToken
   IWebView* mOwner = nullptr;
 };
 
-IWebView::IWebView()
-{
-  const WebViewPlatform platform = InstalledWebViewPlatform();
-  mBackend = platform.mBackend;
-  mServices = platform.mServices ? platform.mServices : &SystemPlatformServices();
-}
+IWebView::IWebView() : mServices(&SystemPlatformServices()) {}
 
 IWebView::~IWebView()
 {

@@ -24,8 +24,10 @@ public:
 
   OSTRILON_WEB_VIEW_HOOKS(OSTRILON_DECLARE_WEB_VIEW_HOOK)
 
-  // Replaces the installed web-view back-end and platform services for this
-  // object (tests, hosts that bring their own); null keeps the current one.
+  // The web-view back-end and platform services of this object: the plug-in
+  // sets its product's back-end, tests and hosts bring their own; null keeps
+  // the current one. Until a back-end is set the editor gets no web view, and
+  // the services are SystemPlatformServices. Both must outlive the object.
   void SetWebViewPlatform(IWebViewBackend* backend, IPlatformServices* services);
 
   // Starts creating the web view inside parent at the given rectangle and

@@ -36,7 +36,8 @@ std::string ParamDescriptionJson(int index, const IParam& param)
   AppendFormatted(text, "\"default\":%f, ", param.GetDefault());
   AppendFormatted(text, "\"step\":%f, ", param.GetStep());
   AppendFormatted(text, "\"rate\":\"control\",");
-  AppendFormatted(text, "\"displayType\":%i,", static_cast<int>(param.GetShape()));
+  // Every parameter maps its value linearly: display type 0.
+  text += "\"displayType\":0,";
   AppendFormatted(text, "\"label\":\"%s\"", hasDisplayText ? "" : param.GetLabel().c_str());
   text += "}";
   return text;

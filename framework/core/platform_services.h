@@ -47,17 +47,4 @@ public:
 // NoPlatformServices where the framework has no platform layer of its own.
 IPlatformServices& SystemPlatformServices();
 
-// The web-view back-end and platform services that new editors use. Installed
-// once by whatever provides them (the platform layer, a test); without them an
-// editor gets no web view and SystemPlatformServices. The objects must outlive
-// every plug-in that uses them.
-class IWebViewBackend;
-struct WebViewPlatform
-{
-  IWebViewBackend* mBackend = nullptr;
-  IPlatformServices* mServices = nullptr;
-};
-void InstallWebViewPlatform(const WebViewPlatform& platform);
-WebViewPlatform InstalledWebViewPlatform();
-
 } // namespace ostrilon

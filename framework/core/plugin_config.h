@@ -18,7 +18,6 @@ struct PluginConfig
   int mParamCount = 0;
   int mPresetCount = 1;
   std::string mChannelIO;       // "inputs-outputs", for example "0-1"
-  std::string mPluginName;
   std::string mProductName;
   std::string mMakerName;
   int32_t mVersion = 0;         // 0xMMMMmmpp: major, minor, patch
@@ -36,8 +35,6 @@ struct PluginConfig
   int mMinEditorHeight = 0;
   int mMaxEditorHeight = 0;
   bool mHostResize = false;
-  std::string mBundleId;
-  std::string mAppGroupId;
 
   // Audio input and output channel counts parsed from mChannelIO ("0-1" gives 0
   // and 1). A malformed text gives 0 channels.

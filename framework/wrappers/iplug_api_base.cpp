@@ -81,9 +81,6 @@ void IPlugAPIBase::EditorTimerTick()
 {
   try
   {
-    ParamToEditor change;
-    while (mParamChangesToEditor.Pop(change))
-      PostParameterValue(change.mIndex, change.mValue, false);
     MidiMessage message;
     while (mMidiToEditor.Pop(message))
       PostMidiMessage(message);

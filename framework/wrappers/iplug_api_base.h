@@ -22,8 +22,8 @@ class ByteBuffer;
 
 // What every format wrapper shares: the configuration, the parameter-change
 // entry and the edits made in the editor, the host's identity, the state
-// hooks and the 50 ms editor timer with the queues that carry values from the
-// audio thread to the editor.
+// hooks and the 50 ms editor timer with the queues that carry MIDI between the
+// audio thread and the editor.
 class IPlugAPIBase : public WebViewEditorDelegate
 {
 public:
@@ -54,9 +54,12 @@ public:
   // the queue full is dropped). The processor takes it at its next block.
   void QueueMidiFromEditor(const MidiMessage& message) override;
 
-  // One tick of the editor timer (UI thread): passes the values and MIDI queued
-  // by the audio thread to the editor, then runs the plug-in's UI pump.
-  // Nothing thrown escapes into the platform's timer.
+  // One tick of the editor timer (UI thread): passes the MIDI queued by the
+  // audio thread to the editor, then runs the plug-in's UI pump, whose
+  // comparison with the values last sent brings every changed value to the
+  // page, the audio thread's as well (in every format; a value sent from a
+  // queue too would reach the page twice). Nothing thrown escapes into the
+  // platform's timer.
   void EditorTimerTick();
   EditorTimer& GetEditorTimer() { return mEditorTimer; }
 
@@ -126,14 +129,7 @@ protected:
   void StartEditorTimer() { mEditorTimer.Start(); }
   void StopEditorTimer() { mEditorTimer.Stop(); }
 
-  struct ParamToEditor
-  {
-    int mIndex = 0;
-    double mValue = 0.0; // plain
-  };
-
   // Filled on the audio thread, drained by EditorTimerTick.
-  SpscQueue<ParamToEditor> mParamChangesToEditor{4096};
   SpscQueue<MidiMessage> mMidiToEditor{1024};
   // Filled on the UI thread, drained by the processor at the start of a block.
   SpscQueue<MidiMessage> mMidiFromEditor{32};

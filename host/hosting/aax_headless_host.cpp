@@ -77,7 +77,7 @@ private:
 };
 
 // The host's view of one GUI: the native window it carries, and the sizes the
-// editor asks for, which the host grants with a set result.
+// editor asks for, which the host grants.
 class AaxHeadlessHost::ViewContainer final : public AAX_IViewContainer
 {
 public:
@@ -86,12 +86,11 @@ public:
   AAX_Result SetViewSize(AAX_Point& size) override
   {
     mRequests.push_back(size);
-    return mResult;
+    return AAX_SUCCESS;
   }
 
   int32_t mType = AAX_eViewContainer_Type_NULL;
   void* mWindow = nullptr;
-  AAX_Result mResult = AAX_SUCCESS;
   std::vector<AAX_Point> mRequests;
 };
 
@@ -462,11 +461,6 @@ std::optional<AAX_Point> AaxHeadlessHost::GuiViewSize() const
 const std::vector<AAX_Point>& AaxHeadlessHost::ViewSizeRequests() const
 {
   return mContainer->mRequests;
-}
-
-void AaxHeadlessHost::SetViewSizeResult(AAX_Result result)
-{
-  mContainer->mResult = result;
 }
 
 std::vector<uint8_t> AaxHeadlessHost::SaveChunk()

@@ -110,10 +110,8 @@ public:
   // The GUI's view size; nothing when it answered with a failure.
   std::optional<AAX_Point> GuiViewSize() const;
   AAX_IEffectGUI* Gui() { return mGui; }
-  // Every size the editor asked the container for, in order, and the result
-  // the container gives such a request.
+  // Every size the editor asked the container for, in order.
   const std::vector<AAX_Point>& ViewSizeRequests() const;
-  void SetViewSizeResult(AAX_Result result);
 
   // The host lets go of the instance itself (uninitialised and released) while
   // a GUI may still hold it. Nothing else may be asked of the instance then.

@@ -83,18 +83,17 @@ AAX_Result AaxRecordingComponent::AddSideChainIn(AAX_CFieldIndex field)
 
 AAX_Result AaxRecordingComponent::AddAuxOutputStem(AAX_CFieldIndex field, uint32_t stemFormat, const char* name)
 {
+  (void)stemFormat;
   AaxRecordedField recorded = MakeField(AaxRecordedField::kAuxOutputStem, field);
-  recorded.mStemFormat = stemFormat;
   recorded.mName = Text(name);
   return AddField("AddAuxOutputStem", std::move(recorded));
 }
 
 AAX_Result AaxRecordingComponent::AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* meterIds, uint32_t count)
 {
-  AaxRecordedField recorded = MakeField(AaxRecordedField::kMeters, field);
-  if (meterIds)
-    recorded.mMeterIds.assign(meterIds, meterIds + count);
-  return AddField("AddMeters", std::move(recorded));
+  (void)meterIds;
+  (void)count;
+  return AddField("AddMeters", MakeField(AaxRecordedField::kMeters, field));
 }
 
 AAX_Result AaxRecordingComponent::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name,

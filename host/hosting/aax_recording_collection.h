@@ -46,6 +46,8 @@ private:
   std::vector<std::pair<AAX_EProperty, int32_t>> mProperties;
 };
 
+// One field the plug-in described. An auxiliary stem's format and the meters'
+// IDs are not kept: the plug-in describes neither, only its field is counted.
 struct AaxRecordedField
 {
   enum Kind
@@ -64,9 +66,7 @@ struct AaxRecordedField
   AAX_EMIDINodeType mNodeType = AAX_eMIDINodeType_LocalInput;
   std::string mName;
   uint32_t mChannelMask = 0;
-  uint32_t mStemFormat = 0;
   uint32_t mPacketSize = 0;
-  std::vector<AAX_CTypeID> mMeterIds;
 };
 
 class AaxRecordingComponent final : public AAX_IComponentDescriptor

@@ -26,9 +26,15 @@ std::string Vst3Module::BuiltBundlePath()
 #endif
 }
 
+namespace {
+
+// What differs between the platforms: finding the bundle's files, opening,
+// reading and closing a library, and the module's entry and exit. Load and
+// the destructor below are the same everywhere.
 #if defined(_WIN32)
 
-namespace {
+constexpr char kEntryName[] = "InitDll";
+constexpr char kExitName[] = "ExitDll";
 
 std::string SystemMessage(DWORD error)
 {
@@ -43,73 +49,47 @@ std::string SystemMessage(DWORD error)
   return message;
 }
 
-template <typename Function>
-Function EntryPoint(void* library, const char* name)
+bool IsDirectory(const std::string& path)
 {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name)));
-}
-
-} // namespace
-
-// Windows hosts look for the DLL, named like the bundle, in Contents/x86_64-win.
-std::string Vst3Module::LibraryPathOf(const std::string& bundlePath)
-{
-  std::string bundle = bundlePath;
-  while (bundle.size() > 1 && (bundle.back() == '/' || bundle.back() == '\\'))
-    bundle.pop_back();
-  const size_t slash = bundle.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? bundle : bundle.substr(slash + 1);
-  return bundle + "/Contents/x86_64-win/" + name;
-}
-
-std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std::string* error)
-{
-  auto fail = [error](const std::string& reason) {
-    if (error)
-      *error = reason;
-    return std::unique_ptr<Vst3Module>();
-  };
   std::error_code ignored;
-  if (!std::filesystem::is_directory(PathFromUtf8(bundlePath), ignored))
-    return fail("no VST 3 bundle at " + bundlePath);
-  std::unique_ptr<Vst3Module> module(new Vst3Module);
-  module->mLibraryPath = LibraryPathOf(bundlePath);
-  const std::filesystem::path library = PathFromUtf8(module->mLibraryPath);
-  if (!std::filesystem::is_regular_file(library, ignored))
-    return fail("the bundle has no library at " + module->mLibraryPath);
-
-  // The DLL's own folder is searched for what it depends on, as hosts load it.
-  module->mHandle = LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module->mHandle)
-    return fail("the library could not be loaded: " + SystemMessage(GetLastError()));
-  using InitDllProc = bool (*)();
-  auto entry = EntryPoint<InitDllProc>(module->mHandle, "InitDll");
-  auto exit = EntryPoint<vst3::ModuleExitProc>(module->mHandle, "ExitDll");
-  auto getFactory = EntryPoint<vst3::GetFactoryProc>(module->mHandle, "GetPluginFactory");
-  if (!entry || !exit || !getFactory)
-    return fail("the library lacks InitDll, ExitDll or GetPluginFactory");
-  if (!entry())
-    return fail("the module's InitDll failed");
-  module->mExit = exit;
-  module->mFactory = vst3::Owned<vst3::IPluginFactory>(getFactory());
-  if (!module->mFactory)
-    return fail("the module has no factory");
-  return module;
+  return std::filesystem::is_directory(PathFromUtf8(path), ignored);
 }
 
-Vst3Module::~Vst3Module()
+bool IsFile(const std::string& path)
 {
-  // The factory goes before the module is exited, and the module before its library.
-  mFactory.Reset();
-  if (mExit)
-    mExit();
-  if (mHandle)
-    FreeLibrary(static_cast<HMODULE>(mHandle));
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(PathFromUtf8(path), ignored);
+}
+
+// The DLL's own folder is searched for what it depends on, as hosts load it.
+void* OpenLibrary(const std::string& path, std::string& reason)
+{
+  void* library = LoadLibraryExW(PathFromUtf8(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!library)
+    reason = SystemMessage(GetLastError());
+  return library;
+}
+
+void* Symbol(void* library, const char* name)
+{
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+bool EnterModule(void* entry, void* library)
+{
+  (void)library;
+  return reinterpret_cast<bool (*)()>(entry)();
+}
+
+void CloseLibrary(void* library)
+{
+  FreeLibrary(static_cast<HMODULE>(library));
 }
 
 #else
 
-namespace {
+constexpr char kEntryName[] = "ModuleEntry";
+constexpr char kExitName[] = "ModuleExit";
 
 bool IsDirectory(const std::string& path)
 {
@@ -129,8 +109,48 @@ std::string MachineName()
   return uname(&names) == 0 ? std::string(names.machine) : std::string("x86_64");
 }
 
+void* OpenLibrary(const std::string& path, std::string& reason)
+{
+  void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (!library)
+  {
+    const char* text = dlerror();
+    reason = text ? text : "unknown reason";
+  }
+  return library;
+}
+
+void* Symbol(void* library, const char* name)
+{
+  return dlsym(library, name);
+}
+
+bool EnterModule(void* entry, void* library)
+{
+  return reinterpret_cast<vst3::ModuleEntryProc>(entry)(library);
+}
+
+void CloseLibrary(void* library)
+{
+  dlclose(library);
+}
+
+#endif
+
 } // namespace
 
+#if defined(_WIN32)
+// Windows hosts look for the DLL, named like the bundle, in Contents/x86_64-win.
+std::string Vst3Module::LibraryPathOf(const std::string& bundlePath)
+{
+  std::string bundle = bundlePath;
+  while (bundle.size() > 1 && (bundle.back() == '/' || bundle.back() == '\\'))
+    bundle.pop_back();
+  const size_t slash = bundle.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? bundle : bundle.substr(slash + 1);
+  return bundle + "/Contents/x86_64-win/" + name;
+}
+#else
 std::string Vst3Module::LibraryPathOf(const std::string& bundlePath)
 {
   std::string bundle = bundlePath;
@@ -142,6 +162,7 @@ std::string Vst3Module::LibraryPathOf(const std::string& bundlePath)
     stem.resize(stem.size() - 5);
   return bundle + "/Contents/" + MachineName() + "-linux/" + stem + ".so";
 }
+#endif
 
 std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std::string* error)
 {
@@ -157,19 +178,17 @@ std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& bundlePath, std:
   if (!IsFile(module->mLibraryPath))
     return fail("the bundle has no library at " + module->mLibraryPath);
 
-  module->mHandle = dlopen(module->mLibraryPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  std::string reason;
+  module->mHandle = OpenLibrary(module->mLibraryPath, reason);
   if (!module->mHandle)
-  {
-    const char* reason = dlerror();
-    return fail("the library could not be loaded: " + std::string(reason ? reason : "unknown reason"));
-  }
-  auto entry = reinterpret_cast<vst3::ModuleEntryProc>(dlsym(module->mHandle, "ModuleEntry"));
-  auto exit = reinterpret_cast<vst3::ModuleExitProc>(dlsym(module->mHandle, "ModuleExit"));
-  auto getFactory = reinterpret_cast<vst3::GetFactoryProc>(dlsym(module->mHandle, "GetPluginFactory"));
+    return fail("the library could not be loaded: " + reason);
+  void* entry = Symbol(module->mHandle, kEntryName);
+  auto exit = reinterpret_cast<vst3::ModuleExitProc>(Symbol(module->mHandle, kExitName));
+  auto getFactory = reinterpret_cast<vst3::GetFactoryProc>(Symbol(module->mHandle, "GetPluginFactory"));
   if (!entry || !exit || !getFactory)
-    return fail("the library lacks ModuleEntry, ModuleExit or GetPluginFactory");
-  if (!entry(module->mHandle))
-    return fail("the module's ModuleEntry failed");
+    return fail(std::string("the library lacks ") + kEntryName + ", " + kExitName + " or GetPluginFactory");
+  if (!EnterModule(entry, module->mHandle))
+    return fail(std::string("the module's ") + kEntryName + " failed");
   module->mExit = exit;
   module->mFactory = vst3::Owned<vst3::IPluginFactory>(getFactory());
   if (!module->mFactory)
@@ -184,9 +203,7 @@ Vst3Module::~Vst3Module()
   if (mExit)
     mExit();
   if (mHandle)
-    dlclose(mHandle);
+    CloseLibrary(mHandle);
 }
-
-#endif
 
 } // namespace ostrilon

@@ -8,80 +8,74 @@
 namespace ostrilon {
 namespace {
 
-TEST(AaxSetupInfo, ARecordStartsAtTheDefaultsOfEveryField)
+// A record's fields as it starts, and as the deliverable's one configuration
+// (one mono input, one mono output) leaves it: filling sets the MIDI nodes,
+// the transport and the identity, and every other field keeps its default.
+TEST(AaxSetupInfo, FillingTheOneToOneConfigurationSetsTheDeliverablesFieldsAndKeepsTheRest)
 {
-  const AaxSetupInfo setup;
-  EXPECT_FALSE(setup.mNeedsGlobalMIDI);
-  EXPECT_EQ(setup.mGlobalMIDINodeName, "GlobalMIDI");
-  EXPECT_EQ(setup.mGlobalMIDIEventMask, 0xffffu);
-  EXPECT_FALSE(setup.mNeedsInputMIDI);
-  EXPECT_EQ(setup.mInputMIDINodeName, "InputMIDI");
-  EXPECT_EQ(setup.mInputMIDIChannelMask, 0xffffu);
-  EXPECT_EQ(setup.mNumAdditionalInputMIDINodes, 0);
   EXPECT_EQ(AaxSetupInfo::kMaxAdditionalMIDINodes, 15);
-  EXPECT_FALSE(setup.mNeedsOutputMIDI);
-  EXPECT_EQ(setup.mOutputMIDINodeName, "OutputMIDI");
-  EXPECT_EQ(setup.mOutputMIDIChannelMask, 0xffffu);
-  EXPECT_FALSE(setup.mNeedsTransport);
-  EXPECT_EQ(setup.mTransportMIDINodeName, "Transport");
-  EXPECT_EQ(setup.mNumMeters, 0);
-  EXPECT_EQ(setup.mMeterIDs, nullptr);
-  EXPECT_EQ(setup.mNumAuxOutputStems, 0);
   EXPECT_EQ(AaxSetupInfo::kMaxAuxOutputStems, 32);
-  for (size_t stem = 0; stem < setup.mAuxOutputStemNames.size(); ++stem)
-  {
-    EXPECT_TRUE(setup.mAuxOutputStemNames[stem].empty()) << stem;
-    EXPECT_EQ(setup.mAuxOutputStemFormats[stem], 1u) << stem;
-  }
-  EXPECT_EQ(setup.mHybridInputStemFormat, 0xff9c0000u);
-  EXPECT_EQ(setup.mHybridOutputStemFormat, 0xff9c0000u);
-  EXPECT_EQ(setup.mInputStemFormat, 1u);
-  EXPECT_EQ(setup.mOutputStemFormat, 1u);
-  EXPECT_FALSE(setup.mUseHostGeneratedGUI);
-  EXPECT_TRUE(setup.mCanBypass);
-  EXPECT_FALSE(setup.mWantsSideChain);
-  EXPECT_EQ(setup.mManufacturerID, 0x6E6F6E65u); // 'none'
-  EXPECT_EQ(setup.mProductID, 0x6E6F6E65u);
-  EXPECT_EQ(setup.mPluginID, 0x6E6F6E65u);
-  EXPECT_EQ(setup.mAudiosuiteID, 0x6E6F6E65u);
-  EXPECT_TRUE(setup.mMultiMonoSupport);
-  EXPECT_EQ(setup.mLatency, 0);
-}
-
-TEST(AaxSetupInfo, TheOneToOneConfigurationGetsTheDeliverablesValuesAndKeepsTheRest)
-{
   const ChannelIOConfigs io = ParseChannelIO(MakePluginConfig().mChannelIO);
   ASSERT_EQ(io.mConfigs.size(), 1u);
-  AaxSetupInfo setup;
-  FillSetupInfo(io.mConfigs[0], AaxPluginTypeIds[0], setup);
+  AaxSetupInfo filled;
+  FillSetupInfo(io.mConfigs[0], AaxPluginTypeIds[0], filled);
 
-  EXPECT_FALSE(setup.mNeedsGlobalMIDI);
-  EXPECT_EQ(setup.mGlobalMIDINodeName, "GlobalMIDI");
-  EXPECT_EQ(setup.mGlobalMIDIEventMask, 0xffffu);
-  EXPECT_TRUE(setup.mNeedsInputMIDI);
-  EXPECT_EQ(setup.mInputMIDINodeName, "VaskorOstrilon Midi");
-  EXPECT_EQ(setup.mInputMIDIChannelMask, 0x0001u);
-  EXPECT_EQ(setup.mNumAdditionalInputMIDINodes, 0);
-  EXPECT_TRUE(setup.mNeedsOutputMIDI);
-  EXPECT_EQ(setup.mOutputMIDINodeName, "VaskorOstrilon Midi");
-  EXPECT_EQ(setup.mOutputMIDIChannelMask, 0xffffu);
-  EXPECT_TRUE(setup.mNeedsTransport);
-  EXPECT_EQ(setup.mTransportMIDINodeName, "Transport");
-  EXPECT_EQ(setup.mNumMeters, 0);
-  EXPECT_EQ(setup.mNumAuxOutputStems, 0);
-  EXPECT_EQ(setup.mHybridInputStemFormat, 0xff9c0000u);
-  EXPECT_EQ(setup.mHybridOutputStemFormat, 0xff9c0000u);
-  EXPECT_EQ(setup.mInputStemFormat, 1u);
-  EXPECT_EQ(setup.mOutputStemFormat, 1u);
-  EXPECT_FALSE(setup.mUseHostGeneratedGUI);
-  EXPECT_TRUE(setup.mCanBypass);
-  EXPECT_FALSE(setup.mWantsSideChain);
-  EXPECT_EQ(setup.mManufacturerID, 0x56734B72u); // 'VsKr'
-  EXPECT_EQ(setup.mProductID, kUniqueId);
-  EXPECT_EQ(setup.mPluginID, 0x45464E31u); // 'EFN1'
-  EXPECT_EQ(setup.mAudiosuiteID, 0x6E6F6E65u);
-  EXPECT_TRUE(setup.mMultiMonoSupport);
-  EXPECT_EQ(setup.mLatency, 0);
+  struct Case
+  {
+    const char* mName;
+    AaxSetupInfo mSetup;
+    bool mNeedsMidi;
+    const char* mInputNode;
+    uint32_t mInputMask;
+    const char* mOutputNode;
+    uint32_t mManufacturer;
+    uint32_t mProduct;
+    uint32_t mPlugin;
+  };
+  const Case cases[] = {
+    {"a new record", AaxSetupInfo{}, false, "InputMIDI", 0xffffu, "OutputMIDI", 0x6E6F6E65u, 0x6E6F6E65u, 0x6E6F6E65u}, // 'none'
+    {"the filled record", filled, true, "VaskorOstrilon Midi", 0x0001u, "VaskorOstrilon Midi", 0x56734B72u, kUniqueId,
+     0x45464E31u}, // 'VsKr', 'EFN1'
+  };
+  for (const Case& c : cases)
+  {
+    const AaxSetupInfo& setup = c.mSetup;
+    // What filling sets.
+    EXPECT_EQ(setup.mNeedsInputMIDI, c.mNeedsMidi) << c.mName;
+    EXPECT_EQ(setup.mInputMIDINodeName, c.mInputNode) << c.mName;
+    EXPECT_EQ(setup.mInputMIDIChannelMask, c.mInputMask) << c.mName;
+    EXPECT_EQ(setup.mNeedsOutputMIDI, c.mNeedsMidi) << c.mName;
+    EXPECT_EQ(setup.mOutputMIDINodeName, c.mOutputNode) << c.mName;
+    EXPECT_EQ(setup.mNeedsTransport, c.mNeedsMidi) << c.mName;
+    EXPECT_EQ(setup.mManufacturerID, c.mManufacturer) << c.mName;
+    EXPECT_EQ(setup.mProductID, c.mProduct) << c.mName;
+    EXPECT_EQ(setup.mPluginID, c.mPlugin) << c.mName;
+    // What it keeps (or sets to the default: mono stems, bypass, no latency).
+    EXPECT_FALSE(setup.mNeedsGlobalMIDI) << c.mName;
+    EXPECT_EQ(setup.mGlobalMIDINodeName, "GlobalMIDI") << c.mName;
+    EXPECT_EQ(setup.mGlobalMIDIEventMask, 0xffffu) << c.mName;
+    EXPECT_EQ(setup.mNumAdditionalInputMIDINodes, 0) << c.mName;
+    EXPECT_EQ(setup.mOutputMIDIChannelMask, 0xffffu) << c.mName;
+    EXPECT_EQ(setup.mTransportMIDINodeName, "Transport") << c.mName;
+    EXPECT_EQ(setup.mNumMeters, 0) << c.mName;
+    EXPECT_EQ(setup.mMeterIDs, nullptr) << c.mName;
+    EXPECT_EQ(setup.mNumAuxOutputStems, 0) << c.mName;
+    for (size_t stem = 0; stem < setup.mAuxOutputStemNames.size(); ++stem)
+    {
+      EXPECT_TRUE(setup.mAuxOutputStemNames[stem].empty()) << c.mName << ", stem " << stem;
+      EXPECT_EQ(setup.mAuxOutputStemFormats[stem], 1u) << c.mName << ", stem " << stem;
+    }
+    EXPECT_EQ(setup.mHybridInputStemFormat, 0xff9c0000u) << c.mName;
+    EXPECT_EQ(setup.mHybridOutputStemFormat, 0xff9c0000u) << c.mName;
+    EXPECT_EQ(setup.mInputStemFormat, 1u) << c.mName;
+    EXPECT_EQ(setup.mOutputStemFormat, 1u) << c.mName;
+    EXPECT_FALSE(setup.mUseHostGeneratedGUI) << c.mName;
+    EXPECT_TRUE(setup.mCanBypass) << c.mName;
+    EXPECT_FALSE(setup.mWantsSideChain) << c.mName;
+    EXPECT_EQ(setup.mAudiosuiteID, 0x6E6F6E65u) << c.mName;
+    EXPECT_TRUE(setup.mMultiMonoSupport) << c.mName;
+    EXPECT_EQ(setup.mLatency, 0) << c.mName;
+  }
 }
 
 TEST(AaxSetupInfo, StemFormatsAndAuxiliaryStemsFollowTheBusesOfAConfiguration)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <vector>
@@ -21,6 +22,25 @@ void PlayEveryStep(EuclideanSequencer& engine, int lane, int steps, int rate, do
   engine.SetRate(lane, rate);
   engine.SetMessageLength(lane, length);
   engine.SetSequenceOn(lane, true);
+}
+
+// Lane 0 of engine with the given notes held in mode, playing every one of its
+// steps at rate 16, armed at the song's start at 120 BPM and 48 kHz (a beat in
+// 24000 samples) and ticked through its first samples.
+SequencerLane& PlayHeldNotes(EuclideanSequencer& engine, std::initializer_list<int> notes, int mode, int steps,
+                             int32_t samples)
+{
+  for (const int note : notes)
+    engine.AddHeldNote(note);
+  engine.SetMode(0, mode);
+  PlayEveryStep(engine, 0, steps, 16);
+  SequencerLane& lane = engine.GetLane(0);
+  lane.SetBeatPosition(0.0);
+  lane.SetSamplesPerBeat(24000);
+  lane.ArmLane();
+  for (int32_t offset = 0; offset < samples; ++offset)
+    lane.TickLane(offset);
+  return lane;
 }
 
 // Samples at which a lane that plays every one of its steps emits, from
@@ -380,16 +400,7 @@ TEST(LaneClock, ChordNotesReleaseTogetherInListOrder)
 TEST(LaneClock, CountdownNoteOffsComeBeforeTheNewStep)
 {
   EuclideanSequencer engine;
-  engine.AddHeldNote(60);
-  engine.AddHeldNote(62);
-  engine.SetMode(0, ModeArpUp);
-  PlayEveryStep(engine, 0, 2, 16);
-  SequencerLane& lane = engine.GetLane(0);
-  lane.SetBeatPosition(0.0);
-  lane.SetSamplesPerBeat(24000);
-  lane.ArmLane();
-  for (int32_t offset = 0; offset < 5999; ++offset)
-    lane.TickLane(offset);
+  SequencerLane& lane = PlayHeldNotes(engine, {60, 62}, ModeArpUp, 2, 5999);
   ASSERT_EQ(DrainQueue(lane), (std::vector<MidiMessage>{{0, 0x90, 60, 100}}));
   // The host jumps: the next block starts on step 1 just as note 60 runs out.
   lane.SetBeatPosition(0.25);
@@ -414,16 +425,7 @@ TEST(LaneClock, RetriggeredNoteIsReleasedRightBeforeItStartsAgain)
 TEST(LaneClock, StopLaneReleasesEverySoundingNoteOnce)
 {
   EuclideanSequencer engine;
-  for (const int note : {64, 60, 67})
-    engine.AddHeldNote(note);
-  engine.SetMode(0, ModeChord);
-  PlayEveryStep(engine, 0, 4, 16);
-  SequencerLane& lane = engine.GetLane(0);
-  lane.SetBeatPosition(0.0);
-  lane.SetSamplesPerBeat(24000);
-  lane.ArmLane();
-  for (int32_t offset = 0; offset < 100; ++offset)
-    lane.TickLane(offset);
+  SequencerLane& lane = PlayHeldNotes(engine, {64, 60, 67}, ModeChord, 4, 100);
   ASSERT_EQ(DrainQueue(lane).size(), 3u);
 
   lane.StopLane();

@@ -25,6 +25,16 @@ LinkedValues Normalised(const FakeLinkMember& member)
   return out;
 }
 
+// first and then second join group, each in a pass of its own: the first
+// publishes its values, the second adopts them.
+void JoinInTurn(FakeLinkMember& first, FakeLinkMember& second, int group)
+{
+  first.SetGroup(group);
+  second.SetGroup(group);
+  first.SyncLinkGroup();
+  second.SyncLinkGroup();
+}
+
 TEST_F(LinkGroupStoreTest, FirstMemberPublishesAndAJoinerAdoptsTheGroupsPattern)
 {
   FakeLinkMember a, b;
@@ -58,12 +68,9 @@ TEST_F(LinkGroupStoreTest, FirstMemberPublishesAndAJoinerAdoptsTheGroupsPattern)
 TEST_F(LinkGroupStoreTest, AnEditInOneMemberReachesTheOtherWithinOnePass)
 {
   FakeLinkMember a, b;
-  a.SetGroup(5);
   a.SetLane(3);
-  b.SetGroup(5);
   b.SetLane(7);
-  a.SyncLinkGroup();
-  b.SyncLinkGroup();
+  JoinInTurn(a, b, 5);
 
   b.Set(0, 42);
   b.Set(kLinkedParamCount - 1, 1);
@@ -81,10 +88,7 @@ TEST_F(LinkGroupStoreTest, AnEditInOneMemberReachesTheOtherWithinOnePass)
 TEST_F(LinkGroupStoreTest, BothMembersEditingTheSameValueLeaveTheLaterPassesValue)
 {
   FakeLinkMember a, b;
-  a.SetGroup(1);
-  b.SetGroup(1);
-  a.SyncLinkGroup();
-  b.SyncLinkGroup();
+  JoinInTurn(a, b, 1);
   a.Set(3, 10);
   b.Set(3, 20);
   a.SyncLinkGroup();
@@ -120,10 +124,7 @@ TEST_F(LinkGroupStoreTest, LeavingKeepsValuesAndTheLastMemberClearsTheSlot)
 {
   FakeLinkMember a, b;
   a.Fill(1);
-  a.SetGroup(5);
-  b.SetGroup(5);
-  a.SyncLinkGroup();
-  b.SyncLinkGroup();
+  JoinInTurn(a, b, 5);
   const auto shared = a.Values();
 
   b.SetGroup(0);
@@ -178,10 +179,7 @@ TEST_F(LinkGroupStoreTest, ReattachAfterARestoreAdoptsFromOthersOrPublishesWhenA
 {
   FakeLinkMember a, b;
   a.Fill(1);
-  a.SetGroup(5);
-  b.SetGroup(5);
-  a.SyncLinkGroup();
-  b.SyncLinkGroup();
+  JoinInTurn(a, b, 5);
   const auto shared = a.Values();
 
   // Restored with other members still attached: the restore gives way.

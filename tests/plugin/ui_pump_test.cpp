@@ -7,6 +7,7 @@
 #include "tests/support/test_files.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace ostrilon;
 using namespace ostrilon::test;
@@ -17,8 +18,8 @@ class UiPump : public OpenEditor
 {
 protected:
   std::string PresetFile(const std::string& name) const { return mHome.ProductFolder() + "/Presets/" + name + ".json"; }
-  // A host automation point, rendered; the editor timer's own pass-on of the
-  // automated value is left out of what the test reads.
+  // A host automation point, rendered, and the pass that sends it; the test
+  // reads what comes after.
   void SetPlain(const std::string& name, double value)
   {
     mSession.Host().SetParameterPlain(mSession.Host().FindParameter(name), value);
@@ -54,17 +55,39 @@ TEST_F(UiPump, TwoQuietPassesSendOneSequencerMessageEach)
 
 TEST_F(UiPump, ValuesAreSentOnceWhenTheyChangeOrAreMarked)
 {
-  Plugin().SetParameterFromEditor(24, 0.79); // Steps 2 to 25.7, on its step 26
-  mSession.Tick();
-  std::vector<PageCall> values = Values(mSession.TakeCalls());
-  ASSERT_EQ(values.size(), 1u);
-  EXPECT_EQ(values[0].mText, "SPVFD(24, 0.800000)");
-  mSession.Tick();
-  EXPECT_TRUE(Values(mSession.TakeCalls()).empty()) << "not sent again";
+  // Whoever changed it, a value reaches the page once: an edit in the editor,
+  // or the host's automation on the audio thread (through the pump's
+  // comparison alone, in VST 3 as in AAX).
+  struct Change
+  {
+    const char* mWho;
+    std::function<void()> mMake;
+    const char* mSent;
+  };
+  const Change changes[] = {
+    {"an edit in the editor", [this] { Plugin().SetParameterFromEditor(24, 0.79); }, // Steps 2 to 25.7, on its step 26
+     "SPVFD(24, 0.800000)"},
+    {"the host's automation",
+     [this] {
+       mSession.Host().SetParameterPlain(mSession.Host().FindParameter("Steps 2"), 28);
+       mSession.Host().ProcessBlock();
+     },
+     "SPVFD(24, 0.866667)"},
+  };
+  for (const Change& change : changes)
+  {
+    change.mMake();
+    mSession.Tick();
+    const std::vector<PageCall> values = Values(mSession.TakeCalls());
+    ASSERT_EQ(values.size(), 1u) << change.mWho;
+    EXPECT_EQ(values[0].mText, change.mSent) << change.mWho;
+    mSession.Tick();
+    EXPECT_TRUE(Values(mSession.TakeCalls()).empty()) << change.mWho << ": not sent again";
+  }
 
   // A change and a return to the sent value between two passes is no change.
-  Plugin().GetParam(24)->Set(12);
-  Plugin().GetParam(24)->Set(26);
+  Plugin().GetParam(24)->Set(20);
+  Plugin().GetParam(24)->Set(28);
   mSession.Tick();
   EXPECT_TRUE(Values(mSession.TakeCalls()).empty());
 

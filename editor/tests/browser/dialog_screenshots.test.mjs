@@ -4,11 +4,11 @@
 // 1200 × 984). Each picture is taken only once what
 // it shows is on screen, and is written to the screenshot folder
 // (OSTRILON_SCREENSHOTS, else build/plain/editor-screenshots).
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startEditor } from './harness/editor_relay.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 import { screenshotFolder } from './harness/paths.mjs';
 import { loadCore } from '../support/core_module.mjs';
 
@@ -17,10 +17,8 @@ const { laneId, P } = loadCore();
 let editor;
 let page;
 
-before(async () => {
-  editor = await startEditor();
-  page = await editor.open();
-  await editor.tick(2);
+editorForFile(async (opened) => {
+  ({ editor, page } = opened);
   const presets = join(editor.dataHome, 'VaskorOstrilon', 'Presets');
   mkdirSync(presets, { recursive: true });
   for (const name of ['Broken Techno', 'Café Shuffle', 'Four on the Floor', 'Polymeter 5 against 7 with ghost notes and a long hi-hat tail']) {
@@ -39,9 +37,6 @@ before(async () => {
   await editor.setParam({ id: laneId(3, P.mode), plain: 3 });
   await editor.render();
   await editor.tick(2);
-});
-after(async () => {
-  await editor?.stop();
 });
 
 const shown = (selector) => page.locator(selector).evaluate((element) =>

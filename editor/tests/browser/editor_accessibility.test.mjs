@@ -3,28 +3,22 @@
 // lane tabs and rows as one stop each, moved through with the arrow keys) and
 // of each dialog; every stop shows a focus ring and has a name in the
 // browser's accessibility tree.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startEditor } from './harness/editor_relay.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 
 let editor;
 let page;
 let cdp;
 
-before(async () => {
-  editor = await startEditor();
-  page = await editor.open();
-  await editor.tick(2);
+editorForFile(async (opened) => {
+  ({ editor, page } = opened);
   cdp = await page.context().newCDPSession(page);
   await cdp.send('DOM.enable');
   await cdp.send('Accessibility.enable');
-});
-after(async () => {
-  await cdp?.detach().catch(() => {});
-  await editor?.stop();
-});
+}, { closing: () => cdp?.detach().catch(() => {}) });
 
 // A readable name for an element, for messages.
 function describeInPage(element) {

@@ -2,21 +2,14 @@
 // control that a browser operates with Space alone answers Enter, while Space
 // still goes to the host; and the focus ring stands out from what it is drawn
 // on in both themes.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEditor } from './harness/editor_relay.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 
 let editor;
 let page;
 
-before(async () => {
-  editor = await startEditor();
-  page = await editor.open();
-  await editor.tick(2);
-});
-after(async () => {
-  await editor?.stop();
-});
+editorForFile((opened) => ({ editor, page } = opened));
 
 const preferenceRequests = () => editor.pageMessages
   .filter((m) => m && m.msg === 'SAMFUI' && m.msgTag === 999)

@@ -1,23 +1,18 @@
 // The pattern view against the real plug-in: step clicks, accents, keys on
 // rows and tabs, the lane switches, copy and paste, the link selects and a
 // rendered bar of an edited pattern, with real mouse and keyboard input.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { editorForFile } from './harness/editor_for_file.mjs';
 import {
   ACCENT_LOW, CUSTOM, LINK_GROUP, MASK_HIGH, MASK_LOW, OFFSET, OUTPUT_LANE, SOLO, STORED,
-  balancedEdits, gestureIds, hostSet, laneId, nextFrame, openLaneEditor, plainValues,
+  balancedEdits, gestureIds, hostSet, laneId, nextFrame, plainValues,
 } from './lane_session.mjs';
 
 let editor;
 let page;
 
-before(async () => {
-  ({ editor, page } = await openLaneEditor());
-});
-
-after(async () => {
-  if (editor) await editor.stop();
-});
+editorForFile((opened) => ({ editor, page } = opened));
 
 const euclid = (lane, steps, beats) => [[laneId(lane, OFFSET.beats), beats], [laneId(lane, OFFSET.steps), steps]];
 

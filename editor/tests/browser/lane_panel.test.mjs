@@ -2,26 +2,21 @@
 // their units, errors and limits, drags, the wheel, keys, Alt-click, the
 // selects and the Output switch, the Euclidean and Custom tabs, the step
 // tools and the disabled fields, with real mouse, wheel and keyboard input.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { editorForFile } from './harness/editor_for_file.mjs';
 import { screenshotFolder } from './harness/paths.mjs';
 import {
   ACCENT_LOW, CUSTOM, MASK_LOW, OFFSET, STORED, balancedEdits, gestureIds, hostSet, laneId, nextFrame,
-  notesOnScreen, openLaneEditor, plainValues,
+  notesOnScreen, plainValues,
 } from './lane_session.mjs';
 
 let editor;
 let page;
 
-before(async () => {
-  ({ editor, page } = await openLaneEditor());
-});
-
-after(async () => {
-  if (editor) await editor.stop();
-});
+editorForFile((opened) => ({ editor, page } = opened));
 
 async function selectLane(lane) {
   await page.click(`#tab-${lane}`);

@@ -1,7 +1,6 @@
 // A session of the lane grid and panel tests: the real plug-in in the relay
 // host with its editor open in Chromium, and what those tests read of it.
 import assert from 'node:assert/strict';
-import { startEditor } from './harness/editor_relay.mjs';
 
 export const LANE_STRIDE = 12;
 export const OFFSET = Object.freeze({
@@ -21,15 +20,6 @@ export const OUTPUT_LANE = 353;
 
 export function laneId(lane, offset) {
   return offset < LANE_STRIDE ? lane * LANE_STRIDE + offset : APPENDED[offset] + lane;
-}
-
-// The editor opened in the relay host and shown with its first values.
-export async function openLaneEditor() {
-  const editor = await startEditor();
-  const page = await editor.open();
-  await editor.tick(2);
-  assert.equal(await page.getAttribute('#editor', 'aria-busy'), 'false', 'the editor took the parameter table');
-  return { editor, page };
 }
 
 // Host automation of plain values (in the order given, so that Hits can go

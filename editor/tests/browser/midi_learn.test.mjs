@@ -2,9 +2,9 @@
 // from the Learn button, a note played into a rendered block becomes the
 // lane's Note in the plug-in and in the page; Escape, another lane and a
 // Mode edit cancel it, and a field's own Escape comes first.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEditor } from './harness/editor_relay.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 import { notesOnScreen } from './lane_session.mjs';
 import { loadCore } from '../support/core_module.mjs';
 
@@ -12,14 +12,7 @@ const { laneId, P } = loadCore();
 let editor;
 let page;
 
-before(async () => {
-  editor = await startEditor();
-  page = await editor.open();
-  await editor.tick(2);
-});
-after(async () => {
-  await editor?.stop();
-});
+editorForFile((opened) => ({ editor, page } = opened));
 
 const learnRequests = () => editor.pageMessages
   .filter((m) => m && m.msg === 'SAMFUI' && m.msgTag === 14)

@@ -3,23 +3,17 @@
 // switch are written to the preferences file and come back when the editor
 // opens again; "System" follows the colour scheme; the resize handle asks the
 // host for sizes inside the bounds, by drag and by keys, in CSS pixels.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startEditor } from './harness/editor_relay.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 
 let editor;
 let page;
 
-before(async () => {
-  editor = await startEditor();
-  page = await editor.open();
-  await editor.tick(2);
-});
-after(async () => {
-  await editor?.stop();
-});
+editorForFile((opened) => ({ editor, page } = opened));
 
 const preferencesFile = () => join(editor.dataHome, 'VaskorOstrilon', 'preferences.json');
 const preferenceRequests = () => editor.pageMessages

@@ -3,25 +3,18 @@
 // on disk and loads back into the plug-in and the page; names outside ASCII
 // travel as UTF-8 both ways; refused names, failed loads, a long list, and a
 // request the plug-in never answers leave the dialog usable.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startEditor } from './harness/editor_relay.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 import { loadCore } from '../support/core_module.mjs';
 
 const { laneId, P } = loadCore();
 let editor;
 let page;
 
-before(async () => {
-  editor = await startEditor();
-  page = await editor.open();
-  await editor.tick(2);
-});
-after(async () => {
-  await editor?.stop();
-});
+editorForFile((opened) => ({ editor, page } = opened));
 
 const presetsFolder = () => join(editor.dataHome, 'VaskorOstrilon', 'Presets');
 const text = (selector) => page.locator(selector).textContent();

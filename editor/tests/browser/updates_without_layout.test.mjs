@@ -5,24 +5,20 @@
 // own counters (the DevTools protocol's layout count and its layout trace
 // events) are read across each update, with the real plug-in playing in the
 // relay host.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { OFFSET, hostSet, laneId, openLaneEditor } from './lane_session.mjs';
+import { OFFSET, hostSet, laneId } from './lane_session.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 
 let editor;
 let page;
 let cdp;
 
-before(async () => {
-  ({ editor, page } = await openLaneEditor());
+editorForFile(async (opened) => {
+  ({ editor, page } = opened);
   cdp = await editor.context.newCDPSession(page);
   await cdp.send('Performance.enable');
-});
-
-after(async () => {
-  if (cdp) await cdp.detach().catch(() => {});
-  if (editor) await editor.stop();
-});
+}, { closing: () => cdp?.detach().catch(() => {}) });
 
 // Lets the page draw what it was sent: the frame after the one that drew it
 // has begun.

@@ -488,7 +488,6 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges& changes, IParameterChan
     const IParam* param = GetParam(index);
     mControllerValues[static_cast<size_t>(index)].store(param->GetNormalized());
     TakeCorrectedParameters([&](int corrected) OSTRILON_NONBLOCKING { report(corrected, offset); });
-    mParamChangesToEditor.Push({index, param->Value()});
   }
 }
 

@@ -24,11 +24,30 @@ ClassIdLayout NativeClassIdLayout()
 
 namespace {
 
-// Latin-1 text to UTF-16, cut to the field and always terminated.
+// The name into a field of the same width, or from Latin-1 into UTF-16, cut
+// to the field and always terminated.
 template <size_t N>
-void Widen(char16 (&target)[N], const char* text)
+void CopyText(char (&target)[N], const char (&source)[N])
 {
-  CopyToString16(target, static_cast<int32_t>(N), text);
+  std::memcpy(target, source, N);
+}
+template <size_t N, size_t M>
+void CopyText(char16 (&target)[N], const char (&source)[M])
+{
+  CopyToString16(target, static_cast<int32_t>(N), source);
+}
+
+// The fields every kind of class information shares: ID, cardinality,
+// category and name. Every other field of target is zero.
+template <typename Info>
+Info CommonClassInfo(const PClassInfo2& source)
+{
+  Info info{};
+  std::memcpy(info.cid, source.cid, sizeof(info.cid));
+  info.cardinality = source.cardinality;
+  std::memcpy(info.category, source.category, sizeof(info.category));
+  CopyText(info.name, source.name);
+  return info;
 }
 
 } // namespace
@@ -91,12 +110,7 @@ tresult CPluginFactory::getClassInfo(int32_t index, PClassInfo* info)
 {
   if (!info || index < 0 || index >= countClasses())
     return kInvalidArgument;
-  const PClassInfo2& source = mClasses[static_cast<size_t>(index)].mInfo;
-  *info = PClassInfo{};
-  std::memcpy(info->cid, source.cid, sizeof(info->cid));
-  info->cardinality = source.cardinality;
-  std::memcpy(info->category, source.category, sizeof(info->category));
-  std::memcpy(info->name, source.name, sizeof(info->name));
+  *info = CommonClassInfo<PClassInfo>(mClasses[static_cast<size_t>(index)].mInfo);
   return kResultOk;
 }
 
@@ -113,16 +127,12 @@ tresult CPluginFactory::getClassInfoUnicode(int32_t index, PClassInfoW* info)
   if (!info || index < 0 || index >= countClasses())
     return kInvalidArgument;
   const PClassInfo2& source = mClasses[static_cast<size_t>(index)].mInfo;
-  *info = PClassInfoW{};
-  std::memcpy(info->cid, source.cid, sizeof(info->cid));
-  info->cardinality = source.cardinality;
-  std::memcpy(info->category, source.category, sizeof(info->category));
-  Widen(info->name, source.name);
+  *info = CommonClassInfo<PClassInfoW>(source);
   info->classFlags = source.classFlags;
   std::memcpy(info->subCategories, source.subCategories, sizeof(info->subCategories));
-  Widen(info->vendor, source.vendor);
-  Widen(info->version, source.version);
-  Widen(info->sdkVersion, source.sdkVersion);
+  CopyText(info->vendor, source.vendor);
+  CopyText(info->version, source.version);
+  CopyText(info->sdkVersion, source.sdkVersion);
   return kResultOk;
 }
 
@@ -179,11 +189,6 @@ bool CPluginFactory::RegisterClass(const PClassInfo2& info, CreateFunction creat
     return false;
   mClasses.push_back({info, create, context});
   return true;
-}
-
-bool CPluginFactory::IsClassRegistered(const ClassId& cid) const
-{
-  return FindClass(cid.data()) != nullptr;
 }
 
 } // namespace ostrilon

@@ -63,7 +63,6 @@ public:
 
   // Registers one class; false when a class of that ID exists already.
   bool RegisterClass(const vst3::PClassInfo2& info, CreateFunction create, void* context);
-  bool IsClassRegistered(const ClassId& cid) const;
 
 private:
   struct ClassEntry

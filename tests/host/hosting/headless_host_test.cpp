@@ -39,13 +39,15 @@ TEST(HeadlessHost, PositionFollowsTheSampleCountExactly)
   EXPECT_EQ(host->SampleTime(), 24000 * 3 + 100 + 48000 + 5000 + 12000);
 }
 
-TEST(HeadlessHost, BlocksNeverExceedTheBlockSize)
+TEST(HeadlessHost, ABlockAskedLongerThanTheBlockSizeIsCutToIt)
 {
   HeadlessHost::Options options;
   options.mBlockSize = 100;
   auto host = MakeHost(options);
   host->ProcessBlock(1000);
   EXPECT_EQ(host->SampleTime(), 100);
+  host->ProcessBlock(40);
+  EXPECT_EQ(host->SampleTime(), 140) << "a shorter block keeps its length";
 }
 
 TEST(HeadlessHost, RecordsTheEditsThePluginReports)

@@ -155,10 +155,11 @@ TEST(IPlugVST3, ABlockAppliesTheLastPointOfEachChangeThenMidiThenRendersThenDeli
   EXPECT_EQ(right[63], 0.0f);
   EXPECT_EQ(bus.silenceFlags, 3u);
 
-  // The editor timer passes the audio thread's values and MIDI, then pumps.
+  // The editor timer passes the audio thread's MIDI, then pumps; the changed
+  // value is the pump's to send, not the timer's.
   plugin.mCalls.clear();
   EXPECT_EQ(session.mContext->AdvanceTime(IPlugAPIBase::kEditorTimerPeriodMs), 1);
-  EXPECT_EQ(plugin.mCalls, Calls({"post 0 8.000000 p", "post midi 60", "post midi 61", "pump"}));
+  EXPECT_EQ(plugin.mCalls, Calls({"post midi 60", "post midi 61", "pump"}));
 }
 
 TEST(IPlugVST3, EditsFromTheEditorReachTheHostAndThePlugin)
