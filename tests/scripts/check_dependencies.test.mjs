@@ -2,7 +2,7 @@
 // on the graph CMake writes for a small project whose libraries link in a
 // circle or not, and on a small source tree whose layers include what they
 // must not.
-import { test } from 'node:test';
+import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -15,6 +15,11 @@ const checker = path.resolve(here, '../../scripts/check_dependencies.mjs');
 const fixtures = path.join(here, 'fixtures');
 const cmake = process.env.OSTRILON_CMAKE || 'cmake';
 
+// Every graph and build tree of this file lives in one scratch folder that
+// goes when the file's tests end, passed or failed.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'check-dependencies-'));
+after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+
 function check(...args) {
   const run = spawnSync(process.execPath, [checker, ...args], { encoding: 'utf8' });
   return { status: run.status, output: run.stdout + run.stderr };
@@ -22,7 +27,7 @@ function check(...args) {
 
 // The graph CMake writes for the fixture project with the given links.
 function graphOf(links) {
-  const build = fs.mkdtempSync(path.join(os.tmpdir(), 'link-graph-'));
+  const build = fs.mkdtempSync(path.join(scratch, 'link-graph-'));
   try {
     const dot = path.join(build, 'graph', 'targets.dot');
     const configure = spawnSync(
@@ -31,7 +36,7 @@ function graphOf(links) {
       { encoding: 'utf8' },
     );
     assert.equal(configure.status, 0, configure.stdout + configure.stderr);
-    const copy = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'link-graph-dot-')), 'targets.dot');
+    const copy = path.join(fs.mkdtempSync(path.join(scratch, 'link-graph-dot-')), 'targets.dot');
     fs.copyFileSync(dot, copy);
     return copy;
   } finally {
@@ -67,7 +72,7 @@ test('libraries that link one way pass, whatever the programs do', () => {
 });
 
 test('a file that is not a target graph is an error, not a pass', () => {
-  const empty = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'not-a-graph-')), 'targets.dot');
+  const empty = path.join(scratch, 'not-a-graph.dot');
   fs.writeFileSync(empty, 'digraph "x" {\n}\n');
   assert.equal(check('--graph', empty).status, 2);
   assert.equal(check().status, 2);
