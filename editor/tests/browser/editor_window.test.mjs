@@ -102,9 +102,11 @@ async function withWindow(args, check, { interrupt = false } = {}) {
   const { xvfb, display } = await startXvfb(folders.fbdir);
   let window = null;
   try {
+    // A process group of its own, as a terminal gives the command it runs.
     window = spawn(process.execPath, [join(repositoryRoot, 'editor/tests/browser/harness/editor_window.mjs'), ...args], {
       env: { ...folders.env, DISPLAY: display },
       stdio: ['ignore', 'pipe', 'pipe'],
+      detached: true,
     });
     let output = '';
     window.stdout.on('data', (chunk) => { output += chunk; });
@@ -131,8 +133,10 @@ async function withWindow(args, check, { interrupt = false } = {}) {
     const relay = children.find((child) => child.command.includes('editor') && child.command[0].endsWith('ostrilon-host'));
     assert.ok(browser && relay, JSON.stringify(children.map((child) => child.command[0])));
     if (interrupt) {
-      window.kill('SIGINT');
-      process.kill(relay.pid, 'SIGINT');
+      // Ctrl-C: the terminal signals the whole group at once, the launcher and
+      // the relay alike (signalling them one by one could find the relay
+      // already ended by the launcher).
+      process.kill(-window.pid, 'SIGINT');
     } else {
       process.kill(browser.pid, 'SIGTERM');
     }
@@ -145,7 +149,13 @@ async function withWindow(args, check, { interrupt = false } = {}) {
     // the temporary folder (the plug-in's own data folder is elsewhere here).
     assert.deepEqual(leftBehind(folders), nothing);
   } finally {
-    if (window) window.kill('SIGKILL');
+    if (window) {
+      try {
+        process.kill(-window.pid, 'SIGKILL');
+      } catch {
+        // The group has ended already.
+      }
+    }
     xvfb.kill();
     rmSync(folders.scratch, { recursive: true, force: true });
   }
