@@ -97,9 +97,11 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOSTRILON_WERROR=ON -DOSTRILON_TESTS=ON "${launcher[@]}" \
   "${unity[@]}" -DOSTRILON_LINUX_HOST="$PWD/build/plain/host/ostrilon-host" >/dev/null
 cmake --build build/windows -j "$jobs"
-mkdir -p "$scratch/wine/home"
+mkdir -p "$scratch/wine/home" "$scratch/wine/tmp"
 (
-  export WINEPREFIX="$scratch/wine/prefix" HOME="$scratch/wine/home" WINEDEBUG=-all LANG=C.UTF-8 \
+  # The Wine server keeps its socket in a folder under TMPDIR that outlives it:
+  # here it goes with the stage's scratch folder.
+  export WINEPREFIX="$scratch/wine/prefix" HOME="$scratch/wine/home" TMPDIR="$scratch/wine/tmp" WINEDEBUG=-all LANG=C.UTF-8 \
     USER=$'J\xc3\xbcrgen-\xf0\x9d\x84\x9e' WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
   unset DISPLAY WAYLAND_DISPLAY
   # One server for the whole stage: without it every test program would wait
