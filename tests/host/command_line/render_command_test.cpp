@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #if !defined(_WIN32)
@@ -21,6 +22,32 @@ namespace ostrilon {
 namespace {
 
 using namespace vst3;
+
+// The files these tests write live in one folder of this program's own, which
+// goes when the program ends: nothing is left in the temporary folder.
+const std::filesystem::path& Scratch()
+{
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("ostrilon-render-command-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+class ScratchRemoval final : public ::testing::Environment
+{
+public:
+  void TearDown() override
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(Scratch(), ignored);
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const gScratchRemoval =
+  ::testing::AddGlobalTestEnvironment(new ScratchRemoval);
 
 struct Result
 {
@@ -65,7 +92,7 @@ TEST(RenderCommand, DefaultsPrintNote100EverySixthousandSamples)
 
 TEST(RenderCommand, SetsHoldsAndWritesAMidiFile)
 {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "render_command_test.mid";
+  const std::filesystem::path path = Scratch() / "render_command_test.mid";
   std::filesystem::remove(path);
   const Result result = RunCommand({"render", "--beats", "1.5", "--tempo", "90", "--set", "Mode 0=3", "--set", "Seq. On 1=1",
                              "--set", "Mode 1=4", "--set", "Msg. Len.0=50", "--hold", "60,64,67", "--out",
@@ -82,7 +109,7 @@ TEST(RenderCommand, SetsHoldsAndWritesAMidiFile)
 
 TEST(RenderCommand, TheSlowestTempoAcceptedIsTheSlowestAMidiFileHolds)
 {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "render_command_slowest.mid";
+  const std::filesystem::path path = Scratch() / "render_command_slowest.mid";
   std::filesystem::remove(path);
   const Result result = RunCommand({"render", "--tempo", "3.57628", "--beats", "0.01", "--out", test::Utf8(path)});
   ASSERT_EQ(result.mStatus, 0) << result.mErr;
@@ -94,7 +121,7 @@ TEST(RenderCommand, TheSlowestTempoAcceptedIsTheSlowestAMidiFileHolds)
 
 TEST(RenderCommand, BadInputIsNamedOnOneLineAndWritesNothing)
 {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "bad_input.mid";
+  const std::filesystem::path path = Scratch() / "bad_input.mid";
   struct Case
   {
     std::vector<std::string> mArgs;
@@ -205,7 +232,7 @@ std::string ReadFile(const std::filesystem::path& path)
 
 TEST(RenderCommand, SavesTheStateDocumentAndRendersFromARestoredOne)
 {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::filesystem::path folder = Scratch();
   const std::filesystem::path saved = folder / "render_command_saved.json";
   const std::filesystem::path resaved = folder / "render_command_resaved.json";
   std::filesystem::remove(saved);
@@ -232,7 +259,7 @@ TEST(RenderCommand, SavesTheStateDocumentAndRendersFromARestoredOne)
 
 TEST(RenderCommand, SeveralInstancesRestoreTheStateAndSaveOneStateEach)
 {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::filesystem::path folder = Scratch();
   const std::filesystem::path state = folder / "render_command_instances_state.json";
   std::string document = ReadFile(std::string(OSTRILON_GOLDEN_DIR) + "/default_state.json");
   const std::string solo = R"({"name":"Solo 1","value":0.0})";
@@ -255,7 +282,7 @@ TEST(RenderCommand, SeveralInstancesRestoreTheStateAndSaveOneStateEach)
 
 TEST(RenderCommand, AStateThatCannotBeUsedSaysWhyAndNothingIsWritten)
 {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::filesystem::path folder = Scratch();
   const std::filesystem::path state = folder / "render_command_bad_state.json";
   const std::filesystem::path out = folder / "render_command_bad_state.mid";
   const std::filesystem::path saved = folder / "render_command_bad_state_saved.json";
@@ -346,7 +373,7 @@ TEST(RenderCommand, AStateThatCannotBeUsedSaysWhyAndNothingIsWritten)
 
 TEST(RenderCommand, AValueThePluginChangesOnRestoringAStateIsReportedLikeASetValue)
 {
-  const std::filesystem::path state = std::filesystem::temp_directory_path() / "render_command_changed_state.json";
+  const std::filesystem::path state = Scratch() / "render_command_changed_state.json";
   std::ofstream(state, std::ios::binary) << R"({"params":[{"name":"Steps 0","value":8.0},)"
                                          << R"({"name":"Steps 1","value":40.0},{"name":"Shift 2","value":2.5}]})";
   const Result result = RunCommand({"render", "--beats", "1", "--state", test::Utf8(state)});
@@ -362,7 +389,7 @@ TEST(RenderCommand, AValueThePluginChangesOnRestoringAStateIsReportedLikeASetVal
 
 TEST(RenderCommand, OutputFilesAreCheckedBeforeRenderingAndTheSystemSaysWhy)
 {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "render_command_outputs";
+  const std::filesystem::path folder = Scratch() / "render_command_outputs";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "a-folder");
   std::ofstream(folder / "a-file") << "kept";
@@ -425,7 +452,7 @@ std::vector<std::string> Entries(const std::filesystem::path& folder)
 TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndKeepsWhatItHeld)
 {
   const std::filesystem::path folder =
-    std::filesystem::temp_directory_path() / ("render_command_too_large-" + std::to_string(getpid()));
+    Scratch() / ("render_command_too_large-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   for (const char* name : {"keep.mid", "take-1.json", "take-2.json"})
@@ -505,7 +532,7 @@ std::string SavedValue(const std::string& document, const std::string& name)
 
 TEST(RenderCommand, SetValuesAreOneStateWhateverTheirOrder)
 {
-  const std::filesystem::path saved = std::filesystem::temp_directory_path() / "render_command_set_order.json";
+  const std::filesystem::path saved = Scratch() / "render_command_set_order.json";
   struct Case
   {
     std::vector<std::string> mSets;
@@ -581,7 +608,7 @@ TEST(RenderCommand, AValueThePluginChangesIsReportedWithWhatItBecameAndWhy)
 
 TEST(RenderCommand, AValueMayFollowItsOptionAfterAnEqualsSignAndBlanksAroundASettingAreDropped)
 {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::filesystem::path folder = Scratch();
   const std::string spaced = test::Utf8(folder / "render_command_spaced.json");
   const std::string joined = test::Utf8(folder / "render_command_joined.json");
   const Result apart = RunCommand({"render", "--events", "--beats", "2", "--tempo", "90", "--set", "Steps 0=8", "--set",
