@@ -4,24 +4,20 @@
 // focused control keeps its face, the resize handle lies beside the maker's
 // logo, the notes of one row name their fields, and a preset name of 64
 // bytes can be read whole with tooltips off.
-import { after, afterEach, before, test } from 'node:test';
+import { afterEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startEditor } from './harness/editor_relay.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 import { loadCore } from '../support/core_module.mjs';
 
 const { laneId, P } = loadCore();
 let editor;
 let page;
 
-before(async () => {
-  editor = await startEditor();
-  page = await editor.open();
-  await editor.tick(2);
-});
-after(async () => {
-  await editor?.stop();
+editorForFile((opened) => {
+  ({ editor, page } = opened);
 });
 // A test that failed with a dialog open leaves the page as the next one
 // expects it: no dialog over the controls it clicks.

@@ -4,22 +4,17 @@
 // control and closes with the same × as the preset dialogs; a lane switch that
 // stops MIDI Learn says so. And preset names, typed or pasted, are cut only
 // between the characters a person sees.
-import { after, afterEach, before, test } from 'node:test';
+import { afterEach, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEditor } from './harness/editor_relay.mjs';
+import { editorForFile } from './harness/editor_for_file.mjs';
 import { loadCore } from '../support/core_module.mjs';
 
 const { laneId, P } = loadCore();
 let editor;
 let page;
 
-before(async () => {
-  editor = await startEditor();
-  page = await editor.open();
-  await editor.tick(2);
-});
-after(async () => {
-  await editor?.stop();
+editorForFile((opened) => {
+  ({ editor, page } = opened);
 });
 // A test that failed with a dialog open leaves the page as the next one
 // expects it: no dialog over the controls it clicks.
