@@ -115,21 +115,34 @@ int ExistingFileProblem(const std::filesystem::path& target)
   return 0;
 }
 
+// The file a name leads to (through its links) and what is there now; a reason
+// when the name cannot be a file at all: a loop of links or a folder.
+std::optional<std::string> LookUpTarget(const std::string& utf8Path, std::filesystem::path& path,
+                                        std::filesystem::file_status& status)
+{
+  path = FinalTarget(PathFromUtf8(utf8Path));
+  std::error_code error;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+    return SystemReason(ELOOP);
+  status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status))
+    return SystemReason(EISDIR);
+  return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::string> OutputFileProblem(const std::string& utf8Path)
 {
-  const std::filesystem::path path = FinalTarget(PathFromUtf8(utf8Path));
-  std::error_code error;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
-    return SystemReason(ELOOP);
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (std::filesystem::is_directory(status))
-    return SystemReason(EISDIR);
+  std::filesystem::path path;
+  std::filesystem::file_status status;
+  if (std::optional<std::string> reason = LookUpTarget(utf8Path, path, status))
+    return reason;
   const bool existed = std::filesystem::exists(status);
   // Named alike on every system: the folder that should hold the file.
   if (!existed)
   {
+    std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
     const std::filesystem::file_status folderStatus = std::filesystem::status(folder, error);
     if (!std::filesystem::exists(folderStatus))
@@ -152,13 +165,10 @@ std::optional<std::string> OutputFileProblem(const std::string& utf8Path)
 
 std::optional<std::string> WriteOutputFile(const std::string& utf8Path, const std::vector<uint8_t>& bytes)
 {
-  const std::filesystem::path path = FinalTarget(PathFromUtf8(utf8Path));
-  std::error_code error;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
-    return SystemReason(ELOOP);
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (std::filesystem::is_directory(status))
-    return SystemReason(EISDIR);
+  std::filesystem::path path;
+  std::filesystem::file_status status;
+  if (std::optional<std::string> reason = LookUpTarget(utf8Path, path, status))
+    return reason;
   const bool existed = std::filesystem::exists(status);
   if (existed && std::filesystem::is_regular_file(status))
   {
