@@ -6,9 +6,10 @@
 
 // Per lane: {tab, row, stepRow, playhead (the frame of the playing cell),
 // cells, offsets (each cell's distance from the first, or null until
-// measured), toggle, solo, toggleControl, soloControl, hiddenControls, head
-// (what its tab and switches show), signature, playing (the cell marked as
-// playing, -1 for none)}.
+// measured while a step of the row plays), measureAsked (a measurement of
+// the cells is on its way), toggle, solo, toggleControl, soloControl,
+// hiddenControls, head (what its tab and switches show), signature, playing
+// (the cell marked as playing, -1 for none)}.
 const laneRows = [];
 // The row of each observed first cell.
 const rowOfFirstCell = new WeakMap();
@@ -133,8 +134,8 @@ function buildLaneRows() {
       solos.append(makeElement('input', { type: 'hidden', id: `pattern-param-${id}` }));
       return new OstrilonParameterControl(`pattern-param-${id}`, meta[id], values[id], schedule);
     });
-    laneRows.push({ tab, row, stepRow, playhead, cells: [], offsets: null, toggle, solo, toggleControl, soloControl,
-      hiddenControls, head: '', signature: '', playing: -1 });
+    laneRows.push({ tab, row, stepRow, playhead, cells: [], offsets: null, measureAsked: false, toggle, solo,
+      toggleControl, soloControl, hiddenControls, head: '', signature: '', playing: -1 });
   }
 }
 
@@ -403,27 +404,50 @@ function showPlayingStep(r, current) {
 // Until the cells have been measured, the frame moves by whole columns of the
 // grid (a column is the frame's width less its 4 outside the cell on either
 // side, plus the gap of 4); measured, by whole device pixels, so that its
-// edges fall on the pixels the cell's edges fall on.
+// edges fall on the pixels the cell's edges fall on. A row is measured only
+// while one of its steps plays: a frame placed on unmeasured cells asks for
+// their measurement, which comes after this frame's layout and before its
+// paint.
 function placePlayhead(r) {
   if (!r.cells[r.playing]) return;
   const offset = r.offsets ? r.offsets[r.playing] : undefined;
-  r.playhead.style.transform = typeof offset === 'number'
-    ? `translateX(${offset}px)` : `translateX(calc(${r.playing} * (100% - 4px)))`;
+  if (typeof offset === 'number') {
+    r.playhead.style.transform = `translateX(${offset}px)`;
+    return;
+  }
+  r.playhead.style.transform = `translateX(calc(${r.playing} * (100% - 4px)))`;
+  if (!r.measureAsked) {
+    r.measureAsked = true;
+    watchFirstCell(r);
+  }
 }
 
 // Each row's first cell is watched: a new set of cells, a new size, zoom or
-// pixel ratio all change it. Its report comes after layout and before paint,
-// so the cells are measured without laying anything out again.
+// pixel ratio all change it, and watching it anew reports it once more. Its
+// report comes after layout and before paint, so the cells are measured
+// without laying anything out again: every row reported is read first, and
+// its frame moved after, so that no move makes the next reading lay out
+// again. A row with no playing step forgets its old measurements instead.
 const cellGeometry = typeof ResizeObserver === 'function' ? new ResizeObserver((entries) => {
+  const measured = [];
   for (const entry of entries) {
     const r = rowOfFirstCell.get(entry.target);
-    if (r && r.cells[0] === entry.target) measureCells(r);
+    if (!r || r.cells[0] !== entry.target) continue;
+    r.measureAsked = false;
+    if (r.cells[r.playing]) {
+      measureCells(r);
+      measured.push(r);
+    } else {
+      r.offsets = null;
+    }
   }
+  measured.forEach(placePlayhead);
 }) : null;
 
 function watchFirstCell(r) {
   if (!cellGeometry || !r.cells[0]) return;
   rowOfFirstCell.set(r.cells[0], r);
+  cellGeometry.unobserve(r.cells[0]);
   try {
     cellGeometry.observe(r.cells[0], { box: 'device-pixel-content-box' });
   } catch {
@@ -439,7 +463,6 @@ function measureCells(r) {
   const left = (cell) => Math.floor(Math.round(cell.getBoundingClientRect().left * pixelRatio * 64) / 64 + 0.5);
   const first = left(r.cells[0]);
   r.offsets = r.cells.map((cell) => (left(cell) - first) / (pixelRatio * scale));
-  placePlayhead(r);
 }
 
 function renderLaneCells(r, lane, { steps, mask, accents, custom, mode, channel, on, audible, solo, step, isOutput }) {
