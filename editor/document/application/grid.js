@@ -9,7 +9,7 @@
 // measured while a step of the row plays), measureAsked (a measurement of
 // the cells is on its way), toggle, solo, toggleControl, soloControl,
 // hiddenControls, head (what its tab and switches show), signature, playing
-// (the cell marked as playing, -1 for none)}.
+// (the cell marked as playing, -1 for none), shown (its frame is shown)}.
 const laneRows = [];
 // The row of each observed first cell.
 const rowOfFirstCell = new WeakMap();
@@ -135,7 +135,7 @@ function buildLaneRows() {
       return new OstrilonParameterControl(`pattern-param-${id}`, meta[id], values[id], schedule);
     });
     laneRows.push({ tab, row, stepRow, playhead, cells: [], offsets: null, measureAsked: false, toggle, solo,
-      toggleControl, soloControl, hiddenControls, head: '', signature: '', playing: -1 });
+      toggleControl, soloControl, hiddenControls, head: '', signature: '', playing: -1, shown: false });
   }
 }
 
@@ -398,7 +398,10 @@ function showPlayingStep(r, current) {
   if (cell) cell.classList.add('playing');
   r.playing = current;
   placePlayhead(r);
-  r.playhead.classList.toggle('shown', Boolean(cell));
+  if (r.shown !== Boolean(cell)) {
+    r.shown = Boolean(cell);
+    r.playhead.classList.toggle('shown', r.shown);
+  }
 }
 
 // Until the cells have been measured, the frame moves by whole columns of the
@@ -479,6 +482,7 @@ function renderLaneCells(r, lane, { steps, mask, accents, custom, mode, channel,
     }
     r.stepRow.replaceChildren(...r.cells, r.playhead);
     r.playhead.classList.remove('shown');
+    r.shown = false;
     r.offsets = null;
     watchFirstCell(r);
   }
