@@ -92,27 +92,6 @@ function stripSourceMaps(text) {
   return text.replace(/\n?\/\*# sourceMappingURL=[^*]*\*\/\s*$/, '\n').replace(/\n?\/\/# sourceMappingURL=\S*\s*$/, '\n');
 }
 
-// Bootstrap's rule for links without a target (`a` with neither href nor
-// class) is the only rule of its style sheet that tests whether an element
-// has a class at all, and the browser answers it by restyling every element
-// whose class changes, whatever the class. The playing steps change class at
-// every step of the playhead, 16 lanes at a time; the page has no link of
-// that kind, so the rule is left out of the page's copy and nothing it draws
-// changes. The rule is removed exactly as Bootstrap writes it: another
-// Bootstrap stops the build here instead of keeping it unnoticed.
-export const PLACEHOLDER_LINK_RULE =
-  'a:not([href]):not([class]),a:not([href]):not([class]):hover{color:inherit;text-decoration:none}';
-
-export function withoutPlaceholderLinkRule(css) {
-  const at = css.indexOf(PLACEHOLDER_LINK_RULE);
-  if (at < 0 || css.indexOf(PLACEHOLDER_LINK_RULE, at + 1) >= 0) {
-    throw new DocumentError('bootstrap.min.css: its rule for links without a target is not there exactly once');
-  }
-  const rest = css.slice(0, at) + css.slice(at + PLACEHOLDER_LINK_RULE.length);
-  if (rest.includes('[class]')) throw new DocumentError('bootstrap.min.css: another rule tests for a class attribute');
-  return rest;
-}
-
 // The fonts' Latin faces as TrueType, converted from the packages' WOFF2 files.
 function convertFonts(modules, out, woff2Decompress) {
   const folder = join(out, 'fonts');
@@ -171,7 +150,7 @@ function readSources(modules) {
   for (const [name, file] of LICENCES) licences[name] = readText(join(modules, file));
   const script = (file) => ({ label: file, text: readText(join(documentDir, file)) });
   return {
-    bootstrapCss: withoutPlaceholderLinkRule(stripSourceMaps(readText(join(modules, 'bootstrap/dist/css/bootstrap.min.css')))),
+    bootstrapCss: stripSourceMaps(readText(join(modules, 'bootstrap/dist/css/bootstrap.min.css'))),
     bootstrapJs: stripSourceMaps(readText(join(modules, 'bootstrap/dist/js/bootstrap.bundle.min.js'))),
     tokens: readText(join(documentDir, 'tokens.css')),
     editorCss: placeImages(readText(join(documentDir, 'editor.css')), images, 'editor.css'),

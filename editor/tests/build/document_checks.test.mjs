@@ -8,9 +8,7 @@ import {
   CHUNK_LENGTH, DocumentError, checkChunkTable, checkDocumentBytes, checkInlineScript, checkInlineStyle,
   checkOnlyFontMediaTypeDiffers, checkSelfContained, cutIntoChunks, decodeLikeTheLoader,
 } from '../../build/document_checks.mjs';
-import {
-  PLACEHOLDER_LINK_RULE, assembleDocument, build, withoutPlaceholderLinkRule,
-} from '../../build/build_document.mjs';
+import { assembleDocument, build } from '../../build/build_document.mjs';
 
 const editorDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const rejects = (fn, pattern) => assert.throws(fn, (e) => e instanceof DocumentError && pattern.test(e.message));
@@ -108,29 +106,12 @@ test('two builds give the same bytes, and the tables decode to the documents', (
       '<script>\n/*!\n  * Bootstrap v5.3.3', 'id="third-party-licences"'];
     const at = order.map((marker) => html.indexOf(marker));
     assert.ok(at.every((p, i) => p > 0 && (i === 0 || p > at[i - 1])), `pieces out of order: ${at}`);
-    // Bootstrap's style sheet is there whole but for its one rule that tests
-    // for a class attribute.
-    const bootstrapCss = readFileSync(join(editorDir, 'node_modules/bootstrap/dist/css/bootstrap.min.css'), 'utf8')
-      .replace(/\n?\/\*# sourceMappingURL=[^*]*\*\/\s*$/, '');
-    assert.ok(bootstrapCss.includes(PLACEHOLDER_LINK_RULE));
-    assert.ok(html.includes(bootstrapCss.replace(PLACEHOLDER_LINK_RULE, '')), 'the rest of Bootstrap\'s style sheet');
-    assert.ok(!html.includes('[class]'));
     const licences = JSON.parse(html.match(/id="third-party-licences">\n([\s\S]*?)\n<\/script>/)[1]);
     assert.deepEqual(Object.keys(licences), ['Exo 2', 'JetBrains Mono', 'Lucide', 'Bootstrap']);
     assert.match(licences['Exo 2'], /SIL Open Font License/);
   } finally {
     for (const out of outs) rmSync(out, { recursive: true, force: true });
   }
-});
-
-test('the rule for links without a target is taken out only where Bootstrap writes it, once', () => {
-  const before = '.a{color:red}';
-  const after = '.b:hover{color:blue}';
-  assert.equal(withoutPlaceholderLinkRule(before + PLACEHOLDER_LINK_RULE + after), before + after);
-  rejects(() => withoutPlaceholderLinkRule(before + after), /not there exactly once/);
-  rejects(() => withoutPlaceholderLinkRule(PLACEHOLDER_LINK_RULE + before + PLACEHOLDER_LINK_RULE), /not there exactly once/);
-  rejects(() => withoutPlaceholderLinkRule(PLACEHOLDER_LINK_RULE + 'span:not([class]){margin:0}'),
-    /another rule tests for a class attribute/);
 });
 
 test('the markup holds every element the scripts and the style sheet look up, once', () => {
