@@ -4,7 +4,7 @@
 // focused control keeps its face, the resize handle lies beside the maker's
 // logo, the notes of one row name their fields, and a preset name of 64
 // bytes can be read whole with tooltips off.
-import { afterEach, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -18,15 +18,7 @@ let page;
 
 editorForFile((opened) => {
   ({ editor, page } = opened);
-});
-// A test that failed with a dialog open leaves the page as the next one
-// expects it: no dialog over the controls it clicks.
-afterEach(async () => {
-  await page.evaluate(() => {
-    for (const dialog of document.querySelectorAll('.modal.show')) bootstrap.Modal.getInstance(dialog)?.hide();
-  });
-  await page.waitForSelector('.modal.show', { state: 'detached' });
-});
+}, { closeDialogs: true });
 
 const ZOOMS = [0.6, 1, 1.5];
 

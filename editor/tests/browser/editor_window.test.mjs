@@ -6,9 +6,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { carriesFolder, commandLine, processTable } from './harness/browser_folder.mjs';
 import { hostPath, repositoryRoot, screenshotFolder } from './harness/paths.mjs';
 import { readXvfbScreen, windowBounds, writePng } from './harness/screen_capture.mjs';
 
@@ -28,20 +29,8 @@ async function startXvfb(fbdir) {
 
 // The processes whose parent is pid.
 function childrenOf(pid) {
-  const children = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (Number(fields[1]) === pid) {
-        children.push({ pid: Number(entry), command: readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0') });
-      }
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return children;
+  return processTable().filter((row) => row.ppid === pid)
+    .map((row) => ({ pid: row.pid, command: commandLine(row.pid) })).filter((child) => child.command.length > 0);
 }
 
 function alive(pid) {
@@ -56,20 +45,8 @@ function alive(pid) {
 // The processes that carry folder in their environment: the launcher, its
 // relay, the browser and every process the browser started do.
 function processesCarrying(folder) {
-  const found = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      if (stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) continue; // ended
-      if (readFileSync(`/proc/${entry}/environ`, 'utf8').includes(`=${folder}/`)) {
-        found.push(readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').slice(0, 2).join(' '));
-      }
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return found;
+  return processTable().filter((row) => row.state !== 'Z' && carriesFolder(row.pid, folder))
+    .map((row) => commandLine(row.pid).slice(0, 2).join(' ')).filter(Boolean);
 }
 
 // A scratch folder with a display's screen folder, and an empty home,

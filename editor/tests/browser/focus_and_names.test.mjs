@@ -4,7 +4,7 @@
 // control and closes with the same × as the preset dialogs; a lane switch that
 // stops MIDI Learn says so. And preset names, typed or pasted, are cut only
 // between the characters a person sees.
-import { afterEach, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { editorForFile } from './harness/editor_for_file.mjs';
 import { loadCore } from '../support/core_module.mjs';
@@ -15,15 +15,7 @@ let page;
 
 editorForFile((opened) => {
   ({ editor, page } = opened);
-});
-// A test that failed with a dialog open leaves the page as the next one
-// expects it: no dialog over the controls it clicks.
-afterEach(async () => {
-  await page.evaluate(() => {
-    for (const dialog of document.querySelectorAll('.modal.show')) bootstrap.Modal.getInstance(dialog)?.hide();
-  });
-  await page.waitForSelector('.modal.show', { state: 'detached' });
-});
+}, { closeDialogs: true });
 
 const focused = () => page.evaluate(() => {
   const element = document.activeElement;
@@ -32,10 +24,7 @@ const focused = () => page.evaluate(() => {
 const isOpen = (id) => page.evaluate((dialog) => document.getElementById(dialog).classList.contains('show'), id);
 const sent = (id) => editor.pageMessages.filter((m) => m && m.msg === 'SPVFUI' && m.paramIdx === id).length;
 
-async function settled() {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-  await editor.settle();
-}
+const settled = () => editor.settled();
 
 test('Enter in a panel field commits the value and the focus stays in the field, its text selected', async () => {
   const velocity = laneId(0, P.value);

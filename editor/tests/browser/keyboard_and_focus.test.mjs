@@ -15,10 +15,7 @@ const preferenceRequests = () => editor.pageMessages
   .filter((m) => m && m.msg === 'SAMFUI' && m.msgTag === 999)
   .map((m) => JSON.parse(Buffer.from(m.data, 'base64').toString('utf8')));
 
-async function settled() {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-  await editor.settle();
-}
+const settled = () => editor.settled();
 
 // Tabs forward until the element with the id has the focus (at most 60 keys).
 async function tabTo(id) {

@@ -57,10 +57,7 @@ async function pluginSays(message) {
 
 // After an action: what the page posted has reached the harness, and the
 // page has drawn its next frame.
-async function settled() {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-  await editor.settle();
-}
+const settled = () => editor.settled();
 
 test('a note played while learning becomes the lane\'s Note in the plug-in and in the page', async () => {
   const note = laneId(0, P.number);

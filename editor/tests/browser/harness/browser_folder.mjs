@@ -157,7 +157,7 @@ function singletonFolder(profile) {
 }
 
 // Every process: its id, state, parent and process group.
-function processTable() {
+export function processTable() {
   const rows = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -172,7 +172,8 @@ function processTable() {
   return rows;
 }
 
-function carriesFolder(pid, folder) {
+// Whether the process's environment names a path inside folder.
+export function carriesFolder(pid, folder) {
   try {
     return readFileSync(`/proc/${pid}/environ`, 'utf8').includes(`=${folder}/`);
   } catch {
@@ -180,7 +181,8 @@ function carriesFolder(pid, folder) {
   }
 }
 
-function commandLine(pid) {
+// The process's command line, empty once it has ended.
+export function commandLine(pid) {
   try {
     return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
   } catch {

@@ -50,6 +50,8 @@
 //   settle()          waits until the relay, the page's script queue and its
 //                     messages are all quiet, and the pages have drawn what
 //                     they were sent (their next animation frames)
+//   settled()         after an action in the newest page: its next animation
+//                     frame (what the action posted is then sent), then settle()
 //   waitFor(fn, what) waits until fn() is true (for what the page does on its
 //                     own schedule: its navigations, timers)
 //   midiIn([status, data1, data2], offset = 0)   MIDI input for the next block
@@ -379,6 +381,11 @@ class EditorSession {
     for (const view of this.views.values()) {
       if (view.cdp && !view.page.isClosed()) await view.cdp.send('Runtime.evaluate', { expression: '0' }).catch(() => {});
     }
+  }
+
+  async settled() {
+    await this.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    await this.settle();
   }
 
   async settle() {
