@@ -34,18 +34,6 @@ unsigned ProcessId()
 #endif
 }
 
-// A name beside the target that no other writer in this or another process
-// picks at the same time: process id and a counter.
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& target)
-{
-  std::string suffix = ".";
-  suffix.append(std::to_string(ProcessId())).append("-");
-  suffix.append(std::to_string(gTemporaryCounter.fetch_add(1))).append(".tmp");
-  std::filesystem::path name = std::filesystem::path(".") += target.filename();
-  name += suffix;
-  return target.parent_path() / name;
-}
-
 #if defined(_WIN32)
 
 bool WriteAll(HANDLE file, std::string_view bytes)
@@ -94,7 +82,7 @@ bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_vi
 {
   for (int attempt = 0; attempt < 8; ++attempt)
   {
-    const std::filesystem::path temporary = TemporaryPathFor(target);
+    const std::filesystem::path temporary = TemporaryPathBeside(target);
     const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
     {
@@ -179,7 +167,7 @@ bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_vi
 {
   for (int attempt = 0; attempt < 8; ++attempt)
   {
-    const std::filesystem::path temporary = TemporaryPathFor(target);
+    const std::filesystem::path temporary = TemporaryPathBeside(target);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
     {
@@ -218,6 +206,16 @@ bool WriteTemporaryAndRename(const std::filesystem::path& target, std::string_vi
 #endif
 
 } // namespace
+
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target)
+{
+  std::string suffix = ".";
+  suffix.append(std::to_string(ProcessId())).append("-");
+  suffix.append(std::to_string(gTemporaryCounter.fetch_add(1))).append(".tmp");
+  std::filesystem::path name = std::filesystem::path(".") += target.filename();
+  name += suffix;
+  return target.parent_path() / name;
+}
 
 bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes, int& failure)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes);
 // in failure (0 on success), the system's own on Linux and macOS and the
 // nearest one to the system's error on Windows (EIO when none is near).
 bool WriteFileAtomically(const std::string& utf8Path, std::string_view bytes, int& failure);
+
+// The name of the writer's temporary file for target, new at every call: in
+// the same folder, a dot, the file's name, the process id and a counter of the
+// process ("<pid>-<n>"), and ".tmp". No other writer in this or another
+// process picks it at the same time.
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
 
 } // namespace ostrilon

@@ -3,7 +3,6 @@
 #include "common/atomic_file_write.h"
 #include "common/utf8_path.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +12,6 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
@@ -69,22 +67,10 @@ std::string FolderReason(int error)
   return reason;
 }
 
-unsigned ProcessId()
-{
-#if defined(_WIN32)
-  return static_cast<unsigned>(_getpid());
-#else
-  return static_cast<unsigned>(getpid());
-#endif
-}
-
 // Why no new file can be made beside target, or 0: one is made and removed.
 int NewFileProblemBeside(const std::filesystem::path& target)
 {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path name = std::filesystem::path(".") += target.filename();
-  name += "." + std::to_string(ProcessId()) + "-check-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-  const std::filesystem::path probe = target.parent_path() / name;
+  const std::filesystem::path probe = TemporaryPathBeside(target);
   errno = 0;
 #if defined(_WIN32)
   const int fd = _wopen(probe.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
