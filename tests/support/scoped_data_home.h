@@ -2,7 +2,6 @@
 
 #include "tests/support/test_files.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -10,12 +9,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#if defined(_WIN32)
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace ostrilon::test {
 
@@ -103,26 +96,7 @@ public:
   }
 
 private:
-  static std::filesystem::path FreshFolder()
-  {
-    const std::string prefix = "ostrilon-test-\xCE\xA9\xC3\xB8-";
-#if defined(_WIN32)
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-      const std::string name = prefix + std::to_string(_getpid()) + "-" + std::to_string(counter.fetch_add(1));
-      if (std::filesystem::create_directory(temporary / Native(name)))
-        return temporary / Native(name);
-    }
-    throw std::runtime_error("cannot create a temporary folder");
-#else
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("cannot create a temporary folder");
-    return pattern;
-#endif
-  }
+  static std::filesystem::path FreshFolder() { return FreshTemporaryFolder("ostrilon-test-\xCE\xA9\xC3\xB8-"); }
 
 #if !defined(_WIN32)
   static void Override(const char* name, const std::string& value, std::optional<std::string>& old)

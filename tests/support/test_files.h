@@ -1,10 +1,18 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <stdlib.h>
+#endif
 
 namespace ostrilon::test {
 
@@ -33,6 +41,28 @@ inline std::string ReadBytes(std::string_view utf8Path)
 {
   std::ifstream in(Native(utf8Path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A new empty folder in the temporary folder, named prefix and a part of its
+// own, made by this call alone (not one that was there already).
+inline std::filesystem::path FreshTemporaryFolder(const std::string& utf8Prefix)
+{
+#if defined(_WIN32)
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt)
+  {
+    const std::string name = utf8Prefix + std::to_string(_getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    if (std::filesystem::create_directory(temporary / Native(name)))
+      return temporary / Native(name);
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+#else
+  std::string pattern = (std::filesystem::temp_directory_path() / (utf8Prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot create a temporary folder");
+  return pattern;
+#endif
 }
 
 } // namespace ostrilon::test

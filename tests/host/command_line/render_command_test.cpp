@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 
 #if !defined(_WIN32)
@@ -27,12 +26,7 @@ using namespace vst3;
 // goes when the program ends: nothing is left in the temporary folder.
 const std::filesystem::path& Scratch()
 {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("ostrilon-render-command-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
+  static const std::filesystem::path folder = test::FreshTemporaryFolder("ostrilon-render-command-");
   return folder;
 }
 
@@ -451,8 +445,7 @@ std::vector<std::string> Entries(const std::filesystem::path& folder)
 
 TEST(RenderCommand, AFileThatFailsWhileBeingWrittenSaysWhyAndKeepsWhatItHeld)
 {
-  const std::filesystem::path folder =
-    Scratch() / ("render_command_too_large-" + std::to_string(getpid()));
+  const std::filesystem::path folder = Scratch() / "render_command_too_large";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   for (const char* name : {"keep.mid", "take-1.json", "take-2.json"})
